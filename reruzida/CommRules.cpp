@@ -1,0 +1,246 @@
+#include "CommRules.h"
+
+#include <QList>
+
+namespace reruzida {
+
+namespace {
+
+// Replies that are acknowledged and that carry nothing the window needs.
+bool IsPlainReply(const QByteArray& command) {
+    static const QList<QByteArray> plain = {"USA", "CSA", "TSA", "RSA", "UCA", "IDA", "SRA", "SWA"};
+    return plain.contains(command);
+}
+
+} // namespace
+
+bool TSendQueue::Push(const TAppData& data) {
+    if (!IsUnitId(data.UnitId))
+        return false;
+    std::lock_guard lock(FLock);
+    if (!FOpen || FQueue.size() >= MaxQueue)
+        return false;
+    FQueue.push_back(data);
+    return true;
+}
+
+bool TSendQueue::Take(TAppData& data) {
+    std::lock_guard lock(FLock);
+    if (FQueue.empty())
+        return false;
+    data = FQueue.front();
+    FQueue.pop_front();
+    return true;
+}
+
+bool TSendQueue::Empty() {
+    std::lock_guard lock(FLock);
+    return FQueue.empty();
+}
+
+void TSendQueue::SetOpen(bool value) {
+    std::lock_guard lock(FLock);
+    FOpen = value;
+}
+
+bool TSendQueue::IsOpen() {
+    std::lock_guard lock(FLock);
+    return FOpen;
+}
+
+TCommRules::TCommRules(TCommLink& link, TSendQueue& queue, TUnitPresence& unitPresent)
+    : FLink(link), FQueue(queue), UnitPresent(unitPresent) {}
+
+void TCommRules::Start() {
+    FRescan = false;
+    ClearPresent();
+    FLink.Led(0, LedSilver);
+    FCurrentUnit = 1;
+    FReader.Clear();
+}
+
+void TCommRules::Receive(uint32_t now, const QByteArray& received) {
+    if (!ReceiveStep(now, received))
+        return;
+    ExchangeDone();
+    FOutstanding = false;
+}
+
+void TCommRules::ExchangeDone() {
+    if (FExchange == TExchange::Probe) {
+        FProbeUnit = FProbeUnit < MaxUnitId ? FProbeUnit + 1 : 0;
+    } else if (FScanning) {
+        if (FCurrentUnit == MaxUnitId)
+            FScanning = false;
+        else
+            ++FCurrentUnit;
+    } else {
+        const int next = NextPresentUnit(FCurrentUnit);
+        // Like the tick, a round that begins while commands wait asks no address.
+        if (FExchange == TExchange::Poll && next <= FCurrentUnit && FProbeUnit != 0 &&
+            FQueue.Empty())
+            FProbeDue = true;
+        FCurrentUnit = next;
+    }
+}
+
+QByteArray TCommRules::Next() {
+    FPacket = TCommPacket();
+    if (FRescan && FCurrentUnit == 1) {
+        FRescan = false;
+        FScanning = true;
+        FProbeUnit = 0;
+        FProbeDue = false;
+        ClearPresent();
+        FLink.Led(0, LedSilver);
+    }
+    TAppData next;
+    FExchange = FScanning ? TExchange::Scan : TExchange::Poll;
+    if (FScanning) {
+        next = {FCurrentUnit, "VRR", {}};
+    } else if (!FQueue.Take(next)) {
+        FExchange = FProbeDue ? TExchange::Probe : TExchange::Poll;
+        next = FProbeDue ? TAppData{FProbeUnit, "VRR", {}} : TAppData{FCurrentUnit, "LRR", {}};
+        FProbeDue = false;
+    }
+    FPacket.Destination = uint8_t(next.UnitId);
+    FPacket.Command = next.Command;
+    FPacket.Parameters = next.Parameters;
+    return BuildFrame(FPacket);
+}
+
+// The write returns once the last byte is out: the reply time-out counts from there. A failed
+// write still counts as sent; the unit's silence ends the exchange.
+void TCommRules::Sent(uint32_t now) {
+    FLink.Led(FPacket.Destination, LedBlue);
+    FReader.Clear();
+    // Only the unit the command went to can answer it; anything else on the line,
+    // including a source that is no unit at all, is passed over.
+    FReader.ExpectSource(FPacket.Destination);
+    FLastTick = FSentTick = now;
+    FOutstanding = true;
+}
+
+bool TCommRules::ReceiveStep(uint32_t now, const QByteArray& received) {
+    if (!received.isEmpty() ? ReadReply(now, received)
+                            : ElapsedMs(now, FLastTick) > SilenceLimitMs && GiveUpSilence())
+        return true;
+    return ElapsedMs(now, FSentTick) > ExchangeLimitMs && GiveUpExchange();
+}
+
+bool TCommRules::ReadReply(uint32_t now, const QByteArray& received) {
+    FLastTick = now;
+    switch (FReader.Feed(received)) {
+    case TFrameOutcome::Incomplete:
+    case TFrameOutcome::Dropped:
+    case TFrameOutcome::OtherSource:
+        return false;
+    case TFrameOutcome::BadCheck:
+        FLink.Led(FPacket.Destination, LedRed);
+        break;
+    case TFrameOutcome::Frame:
+        FLink.Led(FPacket.Destination, LedLime);
+        ActOnReply(now, FReader.Frame());
+        break;
+    }
+    FSilence = 0;
+    return true;
+}
+
+bool TCommRules::GiveUpSilence() {
+    FReader.Clear();
+    const int unit = FPacket.Destination;
+    if (FExchange == TExchange::Probe) {
+        FLink.Led(unit, LedSilver);
+        return true;
+    }
+    if (FSilence < MaxSilenceSteps) {
+        ++FSilence;
+        if (!FScanning)
+            return false;
+        FLink.Led(unit, LedSilver);
+        EndScanRun(unit);
+        return true;
+    }
+    FSilence = 0;
+    FLink.Led(unit, IsUnitId(unit) && UnitPresent[unit] ? LedRed : LedSilver);
+    return true;
+}
+
+bool TCommRules::GiveUpExchange() {
+    FReader.Clear();
+    FSilence = 0;
+    const int unit = FPacket.Destination;
+    if (FScanning)
+        EndScanRun(unit);
+    FLink.Led(unit, IsUnitId(unit) && UnitPresent[unit] ? LedRed : LedSilver);
+    return true;
+}
+
+void TCommRules::EndScanRun(int silentUnit) {
+    FScanning = false;
+    FProbeUnit = silentUnit < MaxUnitId ? silentUnit + 1 : 0;
+}
+
+void TCommRules::ActOnReply(uint32_t now, const QByteArray& frame) {
+    const int source = uint8_t(frame[SourceOffset]);
+    const QByteArray command = FrameCommand(frame);
+    const bool hasParameters = frame.size() > ParameterOffset + 2;
+    if (command == "VRA") {
+        if (FExchange != TExchange::Poll)
+            ScanFound(now, source);
+    } else if (command == "RRA" || command == "RWA" || command == "RDA") {
+        // The record is kept before the unit is told it may drop it; one that cannot be
+        // kept is not acknowledged, so the unit sends it again.
+        if (FLink.Keep(frame))
+            SendAck(now, source);
+    } else if (command == "LRA" || command == "CRA") {
+        if (!hasParameters || FLink.Keep(frame))
+            SendAck(now, source);
+    } else if (IsPlainReply(command)) {
+        SendAck(now, source);
+    }
+}
+
+void TCommRules::ScanFound(uint32_t now, int unit) {
+    UnitPresent[unit] = true;
+    SendAck(now, unit);
+    FLink.Found(unit);
+    FQueue.Push({unit, "USR", "1"});
+    FLink.Post(WM_UNIT_FOUND, unit);
+}
+
+int TCommRules::NextPresentUnit(int current) {
+    int next = 0;
+    for (int id = current + 1; id <= MaxUnitId && !next; ++id)
+        next = UnitPresent[id] ? id : 0;
+    for (int id = 1; id <= current && !next; ++id)
+        next = UnitPresent[id] ? id : 0;
+    if (!next)
+        next = 1;
+    if (next == 1 && FQueue.Empty()) {
+        static const int ticks[] = {WM_TICK_UNITSTATE, WM_TICK_REGISTER, WM_TICK_EXPIRE};
+        FLink.Post(ticks[FTickCounter], 0);
+        FTickCounter = (FTickCounter + 1) % 3;
+    }
+    return next;
+}
+
+uint32_t TCommRules::ElapsedMs(uint32_t now, int64_t since) {
+    const int64_t elapsed = int64_t(now) - since;
+    if (elapsed < 0 || elapsed > int64_t(UINT32_MAX))
+        return UINT32_MAX;
+    return uint32_t(elapsed);
+}
+
+void TCommRules::SendAck(uint32_t now, int unit) {
+    FLink.Write(AckFrame(unit));
+    FLastTick = now;
+}
+
+void TCommRules::ClearPresent() {
+    for (auto& present : UnitPresent)
+        present = false;
+}
+
+} // namespace reruzida
