@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace reruzida {
@@ -30,9 +31,9 @@ struct TDrvSetup {
 };
 
 // The protocol thread and what it hands the window thread: the received records, which
-// outlive the thread, and the units that answered its last scan. The session owns one; the
-// driver interface below works on the current session's. Call the members from the window
-// thread only.
+// outlive the thread, and the units that answered its last scan. The session owns one and
+// hands it to what uses it; the driver interface below works on it. Call the members from the
+// window thread only.
 struct TCommDriver {
     std::unique_ptr<TCommThread> Thread;
     TRecvDataList Received;
@@ -40,41 +41,43 @@ struct TCommDriver {
 
     // A unit ID from 1 to 32 that answered the last scan.
     bool IsValidUnit(int unit) const;
-    // DrvSendCommand and DrvReadData on this driver.
-    bool SendCommand(int unitId, const QByteArray& command, const QString& code = {},
-                     const QByteArray& tail = {});
-    bool ReadData(TRecvDataClass& buffer);
     // The commands of this kind waiting for the line or on it, and whether the one for
     // `code` on the unit is; none while no thread runs.
     int QueuedCount(const QByteArray& command) const;
     bool IsQueued(int unitId, const QByteArray& command, const QString& code) const;
-    // The window has handled a record ReadData gave (stored it, or logged it for good).
+    // The window has handled a record DrvReadData gave (stored it, or logged it for good).
     void RecordDone(const TRecvDataClass& record);
 };
 
-// The driver interface between the window thread and the protocol thread. Call these from
-// the window thread only.
+// The driver interface between the window thread and the protocol thread of `driver`. Call
+// these from the window thread only.
 
 // Starts the protocol thread for `window`; does not wait for the port to open. At the first
 // open, the records the file kept from an earlier run come first, a WM_RECV_DATA each.
-bool DrvOpen(QObject* window, const TDrvSetup& setup = {});
+bool DrvOpen(TCommDriver& driver, QObject* window, const TDrvSetup& setup = {});
 // Stops the protocol thread and waits, pausing, until it has ended. The thread waits for
 // nothing of the window thread (its messages are posted), so it ends within a step; what it
 // posted is handled once the window's event loop runs again. False when no thread runs.
-bool DrvClose();
+bool DrvClose(TCommDriver& driver);
 // A new scan starts, from unit 1, when the poll next begins a round.
-void DrvRescan();
+void DrvRescan(TCommDriver& driver);
 // Queues a command: the code padded to 8 bytes (when given), then the tail. False when it
 // was not queued: no running thread, a full queue, a unit ID outside 1 to 32, or a code
 // longer than 8 bytes.
-bool DrvSendCommand(int unitId, const QByteArray& command, const QString& code = {},
-                    const QByteArray& tail = {});
+bool DrvSendCommand(TCommDriver& driver, int unitId, const QByteArray& command,
+                    const QString& code = {}, const QByteArray& tail = {});
 // Takes the oldest received record; `buffer` is emptied first. False when none waits.
-bool DrvReadData(TRecvDataClass& buffer);
+bool DrvReadData(TCommDriver& driver, TRecvDataClass& buffer);
 // Why the serial port does not open while the thread tries it again; empty when it is open
 // or no thread runs.
-QString DrvPortFault();
+QString DrvPortFault(TCommDriver& driver);
 // Why received records cannot be kept (so the units keep them); empty when they can.
-QString DrvJournalFault();
+QString DrvJournalFault(TCommDriver& driver);
+
+// Queues a command for a unit, as DrvSendCommand does.
+using TSendCommand = std::function<bool(int unit, const QByteArray& command, const QString& code,
+                                        const QByteArray& tail)>;
+// DrvSendCommand on `driver`.
+TSendCommand DriverQueue(TCommDriver& driver);
 
 } // namespace reruzida

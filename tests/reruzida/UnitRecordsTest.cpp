@@ -25,8 +25,8 @@ QByteArray Image() {
 } // namespace
 
 TEST_F(DataSideTest, StartUpUpgradesAnOldSchemaOnceAndServesTheLocalPath) {
-    EXPECT_EQ(Comm.DataPath, Temp.File("Reruzida"));
-    EXPECT_EQ(DataFolder(), QDir(Temp.Path()).absolutePath());
+    EXPECT_EQ(Comm.Place.DataPath, Temp.File("Reruzida"));
+    EXPECT_EQ(Comm.Place.Folder(), QDir(Temp.Path()).absolutePath());
     EXPECT_TRUE(QDir(Temp.File("SECUR")).exists());
 
     // A data folder from before the added columns.
@@ -51,7 +51,7 @@ TEST_F(DataSideTest, StartUpUpgradesAnOldSchemaOnceAndServesTheLocalPath) {
     ASSERT_EQ(columns(), QStringList());
 
     QFile(Temp.File("Reruzida")).copy(old.File("Reruzida"));
-    const auto first = std::exchange(Comm.DM1, NewDataModule(old.File("Reruzida")));
+    const auto first = std::exchange(Comm.DM1, NewDataModule(Comm.Place, old.File("Reruzida")));
     TDM1& module = *Comm.DM1;
     module.DataModuleCreate();
     const QStringList upgraded = {"登録 BIT",
@@ -79,10 +79,10 @@ TEST_F(DataSideTest, AUnitTableHeldAtTheStartCostsOnlyItsPack) {
     ASSERT_EQ(ErrorLog().Lines().size(), 1);
     EXPECT_TRUE(ErrorLog().Lines()[0].contains("entranceState"))
         << ErrorLog().Lines()[0].toStdString();
-    restarted.UnitJobs->HandleRecvData(
+    restarted.UnitJobs->Records.HandleRecvData(
         Record(2, LogReadReply, "261231235959" + Code("0012") + "1101"));
     EXPECT_EQ(TableRows("SELECT 個人コード FROM ENTRANCE_LOG2026_12"), QStringList{"0012"});
-    EXPECT_EQ(restarted.UnitJobs->PendingRecordCount(), 0);
+    EXPECT_EQ(restarted.UnitJobs->Records.PendingRecordCount(), 0);
     reader->Execute("COMMIT");
 }
 
@@ -90,7 +90,7 @@ TEST_F(UnitJobsTest, EveryOperationAndResultBecomesARowOfTheEventsMonth) {
     const QList<QByteArray> operations = {"10", "11", "12", "13", "20", "21", "22", "23"};
     for (const QByteArray& op : operations)
         for (const QByteArray& result : {QByteArray("00"), QByteArray("01")})
-            Jobs().HandleRecord(Record(3, LogReadReply, Log(Stamp, "0012", op, result)));
+            Jobs().Records.HandleRecord(Record(3, LogReadReply, Log(Stamp, "0012", op, result)));
     EXPECT_TRUE(QFile::exists(Temp.File("ENTRANCE_LOG2026_12.DB")));
     const QStringList rows = TableRows(
         "SELECT 個人コード, 操作種別, エラー種別, 認証機ID, 操作日時 FROM ENTRANCE_LOG2026_12 "
@@ -101,7 +101,7 @@ TEST_F(UnitJobsTest, EveryOperationAndResultBecomesARowOfTheEventsMonth) {
                 EncodeDate(2026, 12, 31) + EncodeTime(23, 59, 59, 0), 1e-8);
     EXPECT_EQ(rows[15].section('|', 0, 3), "0012|23|1|3");
     // The next month's first event makes its own table.
-    Jobs().HandleRecord(Record(1, LogReadReply, Log("270101000001", "0012", "11", "01")));
+    Jobs().Records.HandleRecord(Record(1, LogReadReply, Log("270101000001", "0012", "11", "01")));
     // Made with the index on its date, read from the file as it was made.
     sqlite3* file = nullptr;
     sqlite3_open(QFile::encodeName(Temp.File("ENTRANCE_LOG2027_01.DB")).constData(), &file);
@@ -117,7 +117,7 @@ TEST_F(UnitJobsTest, EveryOperationAndResultBecomesARowOfTheEventsMonth) {
 }
 
 TEST_F(UnitJobsTest, ACodeWithAQuoteIsStoredAsItCame) {
-    Jobs().HandleRecord(Record(2, LogReadReply, Log(Stamp, "O'1", "12", "01")));
+    Jobs().Records.HandleRecord(Record(2, LogReadReply, Log(Stamp, "O'1", "12", "01")));
     EXPECT_EQ(TableRows("SELECT 個人コード FROM ENTRANCE_LOG2026_12"), QStringList{"O'1"});
 }
 
@@ -129,8 +129,8 @@ TEST_F(UnitJobsTest, RecordsNoUnitCouldSendAreLoggedWholeAndNeverStored) {
         Record(3, LogReadReply, Log(Stamp, "0012", "1x", "01")),
         Record(3, LogReadReply, Log("260230120000", "0012", "11", "01"))};
     for (const TRecvDataClass& record : bad)
-        Jobs().HandleRecvData(record);
-    EXPECT_EQ(Jobs().PendingRecordCount(), 0);
+        Jobs().Records.HandleRecvData(record);
+    EXPECT_EQ(Jobs().Records.PendingRecordCount(), 0);
     EXPECT_EQ(ErrorLog().Lines().size(), 5);
     EXPECT_TRUE(ErrorLog().Lines().last().contains("2613311200000012"));
     EXPECT_FALSE(QFile::exists(Temp.File("ENTRANCE_LOG2026_13.DB")));
@@ -140,7 +140,7 @@ TEST_F(UnitJobsTest, RecordsNoUnitCouldSendAreLoggedWholeAndNeverStored) {
 // An image holds line breaks; the error log still keeps one entry per line.
 TEST_F(UnitJobsTest, ARecordLoggedWholeStaysOnOneLine) {
     Access("DROP TABLE M_使用認証機");
-    Jobs().HandleRecvData(
+    Jobs().Records.HandleRecvData(
         Record(2, ImageReadReply, Code("0012") + QByteArray("\x00\x00\x03\x54", 4) + Image()));
     ASSERT_EQ(ErrorLog().Lines().size(), 1);
     EXPECT_TRUE(ErrorLog().Lines()[0].contains("2 RRA 0012"));
@@ -153,14 +153,14 @@ TEST_F(UnitJobsTest, ALogRecordThatCannotBeStoredWaitsAndIsStoredLater) {
     // A folder in the table file's place: creating the table fails until it is gone.
     const QString blocker = Temp.File("ENTRANCE_LOG2026_12.DB");
     QDir().mkdir(blocker);
-    Jobs().HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0012", "11", "01")));
-    Jobs().HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0013", "21", "01")));
-    EXPECT_EQ(Jobs().PendingRecordCount(), 2);
+    Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0012", "11", "01")));
+    Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0013", "21", "01")));
+    EXPECT_EQ(Jobs().Records.PendingRecordCount(), 2);
     QDir().rmdir(blocker);
     // The first retry comes after a pause.
     ASSERT_TRUE(WaitFor([&] {
-        Jobs().ProcessTick(WM_TICK_REGISTER);
-        return Jobs().PendingRecordCount() == 0;
+        Jobs().Periodic.ProcessTick(WM_TICK_REGISTER);
+        return Jobs().Records.PendingRecordCount() == 0;
     }));
     EXPECT_EQ(TableRows("SELECT 個人コード FROM ENTRANCE_LOG2026_12 ORDER BY autoNum"),
               (QStringList{"0012", "0013"}));
@@ -177,11 +177,11 @@ TEST_F(UnitJobsTest, EnrolmentReadsTheImageStoresItAndSpreadsIt) {
            "('0012', 1, 1, 0, 0), ('0012', 2, 0, 0, 0), ('0012', 3, 0, 0, 1), "
            "('0012', 5, 1, 1, 0)");
     Access("INSERT INTO M_個人情報 (個人コード, ユーザーレベル) VALUES ('0012', 2)");
-    Jobs().HandleRecord(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
+    Jobs().Records.HandleRecord(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
     EXPECT_EQ(SentText(), QStringList{"2 RRR 0012"});
     Sent.clear();
 
-    Jobs().HandleRecord(
+    Jobs().Records.HandleRecord(
         Record(2, ImageReadReply, Code("0012") + QByteArray("\x00\x00\x03\x54", 4) + Image()));
     EXPECT_EQ(AccessRows("SELECT hex(認証画像), ユーザーレベル FROM M_個人情報"),
               QStringList{QString::fromLatin1(Image().toHex().toUpper()) + "|2"});
@@ -199,11 +199,11 @@ TEST_F(UnitJobsTest, EnrolmentReadsTheImageStoresItAndSpreadsIt) {
 // record waits and the read goes out later.
 TEST_F(UnitJobsTest, AnEnrolmentWaitsUntilItsImageReadIsQueued) {
     QueueFull = true;
-    Jobs().HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
-    EXPECT_EQ(Jobs().PendingRecordCount(), 1);
+    Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
+    EXPECT_EQ(Jobs().Records.PendingRecordCount(), 1);
     QueueFull = false;
-    Jobs().ProcessTick(WM_TICK_REGISTER);
-    EXPECT_EQ(Jobs().PendingRecordCount(), 0);
+    Jobs().Periodic.ProcessTick(WM_TICK_REGISTER);
+    EXPECT_EQ(Jobs().Records.PendingRecordCount(), 0);
     EXPECT_EQ(SentText(), QStringList{"2 RRR 0012"});
     EXPECT_EQ(AccessRows("SELECT 個人コード FROM M_個人情報"), QStringList{"0012"});
 }
@@ -215,9 +215,9 @@ TEST_F(UnitJobsTest, OperationsWithoutALogRowIgnoreTheDate) {
     Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
            "('0013', 2, 1, 0, 0)");
     for (const QByteArray& stamp : {QByteArray("000000000000"), QByteArray("2613329999xx")}) {
-        Jobs().HandleRecvData(Record(2, LogReadReply, Log(stamp, "0012", "01", "01")));
-        Jobs().HandleRecvData(Record(2, LogReadReply, Log(stamp, "0013", "02", "01")));
-        Jobs().HandleRecvData(Record(2, LogReadReply, Log(stamp, "", "32", "00")));
+        Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(stamp, "0012", "01", "01")));
+        Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(stamp, "0013", "02", "01")));
+        Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(stamp, "", "32", "00")));
     }
     EXPECT_TRUE(ErrorLog().Lines().isEmpty());
     EXPECT_EQ(SentText(), (QStringList{"2 RRR 0012", "2 RRR 0012"}));
@@ -230,12 +230,13 @@ TEST_F(UnitJobsTest, AnUnregisteredPersonIsAnsweredWithAnEmptyCode) {
     TCopyData answer;
     TCopyDataServer window(EntranceCaption, [&](const TCopyData& data) { answer = data; });
     ASSERT_TRUE(window.Start());
-    Jobs().HandleRecord(Record(2, ImageReadReply, Code("0012") + QByteArray(4, '\0') + Image()));
+    Jobs().Records.HandleRecord(
+        Record(2, ImageReadReply, Code("0012") + QByteArray(4, '\0') + Image()));
     WaitFor([&] { return answer.Code != 0; });
     EXPECT_EQ(answer.Payload, QByteArray(",2\r\n") + '\0');
     EXPECT_EQ(AccessRows("SELECT * FROM M_使用認証機"), QStringList());
     // A newly met person gets a row registered on the answering unit.
-    Jobs().HandleRecord(
+    Jobs().Records.HandleRecord(
         Record(3, ImageReadReply, Code("0077") + QByteArray("\x00\x00\x03\x54", 4) + Image()));
     EXPECT_EQ(AccessRows("SELECT 個人コード, 認証機ID, 登録 FROM M_使用認証機"),
               QStringList{"0077|3|1"});
@@ -249,24 +250,24 @@ TEST_F(UnitJobsTest, UnitAnswersSetTheRegistrationRows) {
         return AccessRows("SELECT 個人コード||'/'||認証機ID||'/'||登録||'/'||削除||'/'||登録不可 "
                           "FROM M_使用認証機 ORDER BY 1");
     };
-    Jobs().HandleRecord(Record(1, ImageWriteReply, Code("0012") + "2"));
-    Jobs().HandleRecord(Record(2, ImageWriteReply, Code("0012") + "0"));
+    Jobs().Records.HandleRecord(Record(1, ImageWriteReply, Code("0012") + "2"));
+    Jobs().Records.HandleRecord(Record(2, ImageWriteReply, Code("0012") + "0"));
     EXPECT_TRUE(Sent.isEmpty());
     // A unit took an image it is not to hold: the removal is kept and sent.
-    Jobs().HandleRecord(Record(1, ImageWriteReply, Code("0015") + "1"));
-    Jobs().HandleRecord(Record(3, ImageWriteReply, Code("0014") + "1"));
-    Jobs().HandleRecord(Record(3, ImageWriteReply, Code("0016") + "0"));
+    Jobs().Records.HandleRecord(Record(1, ImageWriteReply, Code("0015") + "1"));
+    Jobs().Records.HandleRecord(Record(3, ImageWriteReply, Code("0014") + "1"));
+    Jobs().Records.HandleRecord(Record(3, ImageWriteReply, Code("0016") + "0"));
     EXPECT_EQ(SentText(), (QStringList{"1 RDR 0015", "3 RDR 0014"}));
     EXPECT_EQ(rows(), (QStringList{"0012/1/1/0/0", "0012/2/1/0/1", "0013/1/1/0/0", "0014/3/0/1/0",
                                    "0015/1/0/1/0", "0015/2/0/0/0", "0015/2/1/1/0"}));
-    Jobs().HandleRecord(Record(1, LogReadReply, Log(Stamp, "0013", "02", "00")));
+    Jobs().Records.HandleRecord(Record(1, LogReadReply, Log(Stamp, "0013", "02", "00")));
     EXPECT_EQ(rows().size(), 7);
     // Removed at the unit: the row goes. Confirmed removals: the marked rows go; a row ticked
     // again meanwhile stays, unregistered, so the image goes to the unit again.
-    Jobs().HandleRecord(Record(1, LogReadReply, Log(Stamp, "0013", "02", "01")));
-    Jobs().HandleRecord(Record(2, RemovalReply, Code("0012")));
-    Jobs().HandleRecord(Record(2, RemovalReply, Code("0015")));
-    Jobs().HandleRecord(Record(3, RemovalReply, Code("0014")));
+    Jobs().Records.HandleRecord(Record(1, LogReadReply, Log(Stamp, "0013", "02", "01")));
+    Jobs().Records.HandleRecord(Record(2, RemovalReply, Code("0012")));
+    Jobs().Records.HandleRecord(Record(2, RemovalReply, Code("0015")));
+    Jobs().Records.HandleRecord(Record(3, RemovalReply, Code("0014")));
     EXPECT_EQ(rows(),
               (QStringList{"0012/1/1/0/0", "0012/2/0/0/1", "0015/1/0/1/0", "0015/2/0/0/0"}));
 }
@@ -276,12 +277,13 @@ TEST_F(UnitJobsTest, UnitAnswersSetTheRegistrationRows) {
 TEST_F(UnitJobsTest, ARegistrationAnswerWithoutACodeChangesNoRow) {
     Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
            "('0012', 2, 0, 0, 0)");
-    Jobs().HandleRecvData(Record(2, ImageWriteReply, QByteArray(CodeFieldSize, '\0') + "1"));
+    Jobs().Records.HandleRecvData(
+        Record(2, ImageWriteReply, QByteArray(CodeFieldSize, '\0') + "1"));
     EXPECT_EQ(ErrorLog().Lines().size(), 1);
     EXPECT_EQ(
         AccessRows("SELECT 個人コード||'/'||認証機ID||'/'||登録||'/'||削除 FROM M_使用認証機"),
         QStringList{"0012/2/0/0"});
-    Jobs().ProcessTick(WM_TICK_EXPIRE);
+    Jobs().Periodic.ProcessTick(WM_TICK_EXPIRE);
     EXPECT_TRUE(Sent.isEmpty());
     EXPECT_EQ(ErrorLog().Lines().size(), 1);
 }
@@ -291,11 +293,11 @@ TEST_F(UnitJobsTest, TamperOpenCloseAndRelease) {
         return TableRows("SELECT タンパー開, タンパー閉 FROM entranceState WHERE 認証機ID=2");
     };
     Tables("INSERT INTO entranceState (認証機ID, 認証機名, 作動状況) VALUES (2, 'x', 1)");
-    Jobs().HandleRecord(Record(2, LogReadReply, Log(Stamp, "", "32", "00")));
+    Jobs().Records.HandleRecord(Record(2, LogReadReply, Log(Stamp, "", "32", "00")));
     EXPECT_EQ(flags(), QStringList{"1|0"});
     ASSERT_TRUE(HandleCopyData(Jobs(), CD_RESET_TAMPER, "2"));
     EXPECT_TRUE(Sent.isEmpty()); // the case is still open
-    Jobs().HandleRecord(Record(2, LogReadReply, Log(Stamp, "", "32", "01")));
+    Jobs().Records.HandleRecord(Record(2, LogReadReply, Log(Stamp, "", "32", "01")));
     EXPECT_EQ(flags(), QStringList{"1|1"});
     HandleCopyData(Jobs(), CD_RESET_TAMPER, QByteArray("2") + '\0');
     EXPECT_EQ(SentText(), QStringList{"2 TSR "});
