@@ -3,6 +3,7 @@
 #include "Calls.h"
 #include "Catalog.h"
 #include "Convert.h"
+#include "ResultReader.h"
 #include "Statement.h"
 #include "Text.h"
 
@@ -21,20 +22,26 @@ template <typename T> T* As(SQLHANDLE h, SQLSMALLINT type) {
 }
 
 // The connection a handle belongs to, held for the call: its lock taken, so the calls on one
-// connection and its statements never run at once.
-std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h) {
-    if (h && h->Type == SQL_HANDLE_STMT)
-        return std::unique_lock(static_cast<OdbcStatement*>(h)->Dbc->Lock);
-    if (h && h->Type == SQL_HANDLE_DBC)
-        return std::unique_lock(static_cast<OdbcConnection*>(h)->Lock);
-    return {};
+// connection and its statements never run at once. A query's rows still being read on are
+// waited for, unless the call is a `cursor` call of the statement they are read for.
+std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h, bool cursor = false) {
+    OdbcConnection* dbc = !h                           ? nullptr
+                          : h->Type == SQL_HANDLE_STMT ? static_cast<OdbcStatement*>(h)->Dbc
+                          : h->Type == SQL_HANDLE_DBC  ? static_cast<OdbcConnection*>(h)
+                                                       : nullptr;
+    if (!dbc)
+        return {};
+    std::unique_lock lock(dbc->Lock);
+    if (dbc->Reader && !(cursor && dbc->Reader->Reads(h)))
+        dbc->Reader.reset();
+    return lock;
 }
 
 // A statement or connection handle for one call, its connection held while the call runs and
 // the diagnostics of its last call cleared; a statement's pending cancel is carried out first.
 template <typename T> class Held {
 public:
-    explicit Held(T* handle) : FHandle(handle), FLock(Hold(handle)) {
+    explicit Held(T* handle, bool cursor = false) : FHandle(handle), FLock(Hold(handle, cursor)) {
         if (!FHandle)
             return;
         FHandle->Diags.clear();
@@ -51,6 +58,12 @@ private:
 
 Held<OdbcStatement> Stmt(SQLHSTMT h) {
     return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT));
+}
+
+// A statement for a call that only reads its result, its attributes or its bindings: it goes
+// ahead while the statement's own rows are still being read on.
+Held<OdbcStatement> Cursor(SQLHSTMT h) {
+    return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT), true);
 }
 
 Held<OdbcConnection> Dbc(SQLHDBC h) {
@@ -336,7 +349,7 @@ EXPORT SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOIN
 
 EXPORT SQLRETURN SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value,
                                 SQLINTEGER) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     const SQLULEN v = SQLULEN(reinterpret_cast<SQLLEN>(value));
@@ -407,7 +420,7 @@ EXPORT SQLRETURN SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTE
 
 EXPORT SQLRETURN SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
                                 SQLINTEGER* length) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     SQLULEN v = 0;
@@ -655,7 +668,7 @@ EXPORT SQLRETURN SQLGetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT bu
 // ---- results ----
 
 EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     const QList<OdbcColumn>* columns = DriverStatement::Columns(st);
@@ -667,7 +680,7 @@ EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
 SQLRETURN Calls::DescribeCol(SQLHSTMT handle, SQLUSMALLINT column, TextOut name,
                              SQLSMALLINT* nameLength, SQLSMALLINT* type, SQLULEN* size,
                              SQLSMALLINT* digits, SQLSMALLINT* nullable) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     const QList<OdbcColumn>* columns = DriverStatement::Columns(st);
@@ -695,7 +708,7 @@ EXPORT SQLRETURN SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* n
 
 SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field,
                               TextOut text, SQLSMALLINT* textLength, SQLLEN* number) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     const QList<OdbcColumn>* columns = DriverStatement::Columns(st);
@@ -804,7 +817,7 @@ EXPORT SQLRETURN SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALL
 
 EXPORT SQLRETURN SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cType,
                             SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (column == 0 && st->UseBookmarks == SQL_UB_OFF)
@@ -817,14 +830,14 @@ EXPORT SQLRETURN SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cT
 }
 
 EXPORT SQLRETURN SQLFetch(SQLHSTMT handle) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     return st ? DriverStatement::Fetch(st, SQL_FETCH_NEXT, 0, st->RowArraySize, st->RowsFetched,
                                        st->RowStatus)
               : SQL_INVALID_HANDLE;
 }
 
 EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (orientation == SQL_FETCH_BOOKMARK) {
@@ -838,7 +851,7 @@ EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN
 
 EXPORT SQLRETURN SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT orientation, SQLLEN offset,
                                   SQLULEN* rowsFetched, SQLUSMALLINT* rowStatus) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     return st ? DriverStatement::Fetch(st, SQLSMALLINT(orientation), offset, st->RowsetSize,
                                        rowsFetched, rowStatus)
               : SQL_INVALID_HANDLE;
@@ -846,7 +859,7 @@ EXPORT SQLRETURN SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT orientation, SQL
 
 EXPORT SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cType,
                             SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     return st ? DriverStatement::GetData(st, column, cType, target, bufferLength, indicator)
               : SQL_INVALID_HANDLE;
 }

@@ -36,6 +36,7 @@ struct OdbcHandle {
 };
 
 struct OdbcStatement;
+class ResultReader;
 
 struct OdbcEnvironment : OdbcHandle {
     OdbcEnvironment() : OdbcHandle(SQL_HANDLE_ENV) {}
@@ -44,7 +45,8 @@ struct OdbcEnvironment : OdbcHandle {
 
 // A connection: the database file (DBQ=) or the folder of table files (DefaultDir=).
 struct OdbcConnection : OdbcHandle {
-    explicit OdbcConnection(OdbcEnvironment* env) : OdbcHandle(SQL_HANDLE_DBC), Env(env) {}
+    explicit OdbcConnection(OdbcEnvironment* env);
+    ~OdbcConnection() override;
     OdbcEnvironment* Env;
     std::unique_ptr<SqlConnection> Db;
     // The calls on the connection and its statements run one at a time, from whichever
@@ -62,6 +64,9 @@ struct OdbcConnection : OdbcHandle {
     // holds Lock: set and read under RunningLock only.
     std::mutex RunningLock;
     OdbcStatement* Running = nullptr;
+    // The rest of a long query's rows being read on, the connection its own meanwhile; set
+    // and ended under Lock. Ended before Db.
+    std::unique_ptr<ResultReader> Reader;
 };
 
 struct ColumnBinding {

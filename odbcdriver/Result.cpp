@@ -1,9 +1,11 @@
 #include "Result.h"
 
+#include "base/SysUtils.h"
 #include "storage/Statement.h"
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -65,8 +67,9 @@ OdbcResult::~OdbcResult() {
 
 StoredValue OdbcResult::Value(int64_t row, int column) const {
     const int64_t index = (row - 1) * FWidth + column;
-    const Cell& c =
-        reinterpret_cast<const Cell*>(FCells[size_t(index / BlockCells)].get())[index % BlockCells];
+    const int64_t block = index / BlockCells;
+    const Cell& c = reinterpret_cast<const Cell*>(
+        FChunks[size_t(block / ChunkBlocks)][block % ChunkBlocks])[index % BlockCells];
     StoredValue v;
     v.Type = c.Type;
     switch (c.Type) {
@@ -87,7 +90,56 @@ StoredValue OdbcResult::Value(int64_t row, int column) const {
 }
 
 void OdbcResult::AddCellBlock() {
+    const int64_t number = int64_t(FCells.size());
+    if (number >= Chunks * ChunkBlocks)
+        throw EDatabaseError("The result has more values than can be kept");
+    std::unique_ptr<char*[]>& chunk = FChunks[size_t(number / ChunkBlocks)];
+    if (!chunk)
+        chunk = std::make_unique<char*[]>(ChunkBlocks);
     FCells.push_back(Pool().Take(BlockSize));
+    chunk[number % ChunkBlocks] = FCells.back().get();
+}
+
+void OdbcResult::RowAdded() {
+    const int64_t rows = FWidth == 0 ? 0 : FCount / FWidth;
+    if (!FReadOn)
+        FPublished.store(rows, std::memory_order_relaxed);
+    else if (rows % PublishStep == 0)
+        Publish(rows);
+}
+
+void OdbcResult::Publish(int64_t rows) {
+    FPublished.store(rows);
+    // A client that saw too few rows has said so before it sleeps.
+    if (FWaiting.load()) {
+        const std::lock_guard lock(FLock);
+        FGrown.notify_all();
+    }
+}
+
+void OdbcResult::ReadOn() {
+    FReadOn = true;
+    FWhole = false;
+}
+
+void OdbcResult::Finish(std::optional<ReadFailure> failure) {
+    FFailure = std::move(failure);
+    FWhole.store(true);
+    Publish(FWidth == 0 ? 0 : FCount / FWidth);
+}
+
+void OdbcResult::Await(int64_t rows) const {
+    auto there = [&] { return FWhole.load() || FPublished.load() >= rows; };
+    // Rows come every few microseconds: a short spin mostly spares the sleep and the wake.
+    for (int i = 0; i < 200; ++i) {
+        if (there())
+            return;
+        std::this_thread::yield();
+    }
+    std::unique_lock lock(FLock);
+    FWaiting = true;
+    FGrown.wait(lock, there);
+    FWaiting = false;
 }
 
 void OdbcResult::AddBytes(StoredValue::Kind kind, QByteArrayView bytes) {
@@ -129,6 +181,7 @@ void OdbcResult::AddRow(const SqlStatement& statement) {
             break;
         }
     }
+    RowAdded();
 }
 
 void OdbcResult::AddRow(const QList<QVariant>& values) {
@@ -152,4 +205,5 @@ void OdbcResult::AddRow(const QList<QVariant>& values) {
             break;
         }
     }
+    RowAdded();
 }

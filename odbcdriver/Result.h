@@ -5,8 +5,14 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sql.h>
 #include <vector>
 
@@ -41,9 +47,18 @@ struct OdbcColumn {
     bool Updatable = true;
 };
 
-// The rows of a result, read all at once. Each value is one small cell; texts and bytes are
-// kept as they came and converted only when a client fetches them. Cells and bytes live in
-// blocks that never move, so a growing result copies nothing.
+// Why the rows read on after the execution stopped before the last one.
+struct ReadFailure {
+    std::exception_ptr Error; // the storage's EDatabaseError
+    bool SeveralStatements = false;
+    bool RolledBack = false; // SQLite took back the transaction with the statement
+};
+
+// The rows of a result. Each value is one small cell; texts and bytes are kept as they came
+// and converted only when a client fetches them. Cells and bytes live in blocks that never
+// move, so a growing result copies nothing.
+// A long result may still grow on the thread that reads it on (ReadOn) while a client fetches
+// its first rows: the client reads the rows published so far, without a lock.
 class OdbcResult {
 public:
     explicit OdbcResult(int width) : FWidth(width) {}
@@ -53,7 +68,8 @@ public:
 
     QList<OdbcColumn> Columns;
 
-    int64_t RowCount() const { return FWidth == 0 ? 0 : FCount / FWidth; }
+    // The rows a client may read.
+    int64_t RowCount() const { return FPublished.load(std::memory_order_acquire); }
     // The value of a column (from 0) of a row (from 1).
     StoredValue Value(int64_t row, int column) const;
 
@@ -61,6 +77,16 @@ public:
     void AddRow(const SqlStatement& statement);
     // Appends a row of values (Null, qlonglong, double, QString, QByteArray), one a column.
     void AddRow(const QList<QVariant>& values);
+
+    // From now on rows are appended on another thread and published in steps, until Finish.
+    void ReadOn();
+    // The last row is in, or the reading stopped with `failure`.
+    void Finish(std::optional<ReadFailure> failure = std::nullopt);
+    bool Whole() const { return FWhole.load(); }
+    // Why a result read on is shorter than the query's rows; read once Whole.
+    const std::optional<ReadFailure>& Failure() const { return FFailure; }
+    // Waits until `rows` rows are there or the result is whole.
+    void Await(int64_t rows) const;
 
 private:
     struct Cell {
@@ -74,6 +100,13 @@ private:
     };
     static constexpr qsizetype BlockSize = 16384;
     static constexpr int64_t BlockCells = BlockSize / qsizetype(sizeof(Cell));
+    // Blocks of cells are found by number through chunks of their addresses: an address, once
+    // written, never moves, so a client reads it while blocks are added.
+    static constexpr int64_t ChunkBlocks = 1024;
+    static constexpr int64_t Chunks = 512;
+    // Rows read on are published to a waiting client every PublishStep rows.
+    static constexpr int64_t PublishStep = 64;
+
     // The next cell, of that kind; its value is the caller's to write.
     Cell& NewCell(StoredValue::Kind kind) {
         if (FCount % BlockCells == 0)
@@ -84,9 +117,21 @@ private:
     }
     void AddCellBlock();
     void AddBytes(StoredValue::Kind kind, QByteArrayView bytes);
+    // A row is complete: published at once while the result is read in one go, else in steps.
+    void RowAdded();
+    void Publish(int64_t rows);
 
     int FWidth;
-    int64_t FCount = 0;
+    int64_t FCount = 0; // cells
+    std::atomic<int64_t> FPublished = 0;
+    bool FReadOn = false; // set before the reading thread starts
+    std::atomic<bool> FWhole = true;
+    std::optional<ReadFailure> FFailure; // written before FWhole
+    // A client waits for rows: the reader wakes it through FGrown.
+    mutable std::atomic<bool> FWaiting = false;
+    mutable std::mutex FLock;
+    mutable std::condition_variable FGrown;
+    std::array<std::unique_ptr<char*[]>, Chunks> FChunks;
     std::vector<std::unique_ptr<char[]>> FCells; // blocks of BlockCells cells
     std::vector<std::unique_ptr<char[]>> FBytes; // blocks of BlockSize bytes
     std::vector<std::unique_ptr<char[]>> FLong;  // blocks of a value longer than BlockSize

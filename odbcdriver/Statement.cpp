@@ -1,6 +1,7 @@
 #include "Statement.h"
 
 #include "Convert.h"
+#include "ResultReader.h"
 #include "Rowset.h"
 
 #include <QVarLengthArray>
@@ -132,27 +133,26 @@ SQLRETURN BindSet(OdbcStatement* st) {
     return SQL_SUCCESS;
 }
 
-// While alive, the statement's execution (from its preparation, when the call prepares it)
-// runs: it ends at the statement's query time-out, and SQLCancel from another thread
-// interrupts it.
-class Running {
-public:
-    explicit Running(OdbcStatement* st)
-        : FSt(st), FLimit(*st->Dbc->Db, int(qMin<SQLULEN>(st->QueryTimeout, 86400) * 1000)) {
-        const std::lock_guard lock(st->Dbc->RunningLock);
-        st->Dbc->Running = st;
-    }
-    ~Running() {
-        const std::lock_guard lock(FSt->Dbc->RunningLock);
-        FSt->Dbc->Running = nullptr;
-    }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+// A query's first rows are read at its execution; a longer result is read on by a
+// ResultReader while the client fetches (ReadOn).
+constexpr int64_t RowsReadAtExecution = 4096;
 
-private:
-    OdbcStatement* FSt;
-    SqlRunLimit FLimit;
-};
+// Posts why a statement stopped.
+SQLRETURN Report(OdbcStatement* st, const ReadFailure& failure) {
+    try {
+        std::rethrow_exception(failure.Error);
+    } catch (const EDatabaseError& e) {
+        Failed(st, e, failure.SeveralStatements);
+    }
+    if (failure.RolledBack)
+        st->Post("HY000", "the transaction was rolled back");
+    return SQL_ERROR;
+}
+
+bool KindsKnown(const QList<ColumnInfo>& infos) {
+    return std::none_of(infos.begin(), infos.end(),
+                        [](const ColumnInfo& c) { return c.Kind == ColumnKind::Unknown; });
+}
 
 // Runs the prepared statement with the current parameter set.
 SQLRETURN Run(OdbcStatement* st) {
@@ -175,24 +175,26 @@ SQLRETURN Run(OdbcStatement* st) {
         // The columns are read once it runs: SQLite prepares it again for a table changed since.
         bool row = p.Step();
         auto result = std::make_unique<OdbcResult>(p.ColumnCount());
-        for (; row; row = p.Step())
-            result->AddRow(p);
-        p.Reset();
         result->Columns = Describe(p);
         QList<ColumnInfo> infos;
         for (int c = 0; c < p.ColumnCount(); ++c)
             infos.append(p.Column(c));
-        DescribeFromValues(*result, infos);
-        st->RowCount = SQLLEN(result->RowCount());
+        // A column described by its values is described once they are all in.
+        const bool readOn = KindsKnown(infos);
+        for (; row && (!readOn || result->RowCount() < RowsReadAtExecution); row = p.Step())
+            result->AddRow(p);
+        if (row) {
+            result->ReadOn();
+        } else {
+            p.Reset();
+            DescribeFromValues(*result, infos);
+            st->RowCount = SQLLEN(result->RowCount());
+        }
         SetResult(st, std::move(result));
         return SQL_SUCCESS;
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseError&) {
         p.Reset();
-        Failed(st, e, p.StatementCount() > 1);
-        // SQLite takes back the whole transaction of a change it stopped.
-        if (inTransaction && !st->Dbc->Db->InTransaction())
-            st->Post("HY000", "the transaction was rolled back");
-        return SQL_ERROR;
+        return Report(st, CurrentFailure(p, *st->Dbc->Db, inTransaction));
     }
 }
 
@@ -222,6 +224,31 @@ BoundColumns Bound(const OdbcStatement* st) {
                       size > 0 && b.CType != SQL_C_DEFAULT ? size : b.BufferLength});
     }
     return bound;
+}
+
+// The rows a fetch needs to place its rowset: up to the end of the rowset asked for, or all of
+// them for one counted from the end.
+int64_t RowsWanted(int64_t current, int64_t size, SQLSMALLINT orientation, int64_t offset) {
+    const int64_t from = qMax<int64_t>(current, 0);
+    switch (orientation) {
+    case SQL_FETCH_NEXT:
+        return (current < 1 ? 1 : current + size) + size - 1;
+    case SQL_FETCH_FIRST:
+        return size;
+    case SQL_FETCH_PRIOR:
+        return from;
+    case SQL_FETCH_RELATIVE:
+        return from + offset >= 1 ? from + offset + size - 1 : from;
+    case SQL_FETCH_BOOKMARK:
+        return qMax<int64_t>(offset + size - 1, 0);
+    case SQL_FETCH_ABSOLUTE:
+        if (offset >= 0)
+            return qMax<int64_t>(offset + size - 1, 0);
+        break;
+    default:
+        break;
+    }
+    return std::numeric_limits<int64_t>::max();
 }
 
 // Fills the bound columns of row `i` of the rowset; the row's status.
@@ -348,17 +375,28 @@ SQLRETURN Start(OdbcStatement* st) {
     return RunSets(st);
 }
 
+// Hands a result with rows still to read to a reader of its own, the execution going on.
+void ReadOn(OdbcStatement* st, std::unique_ptr<Running> running) {
+    if (st->Result && !st->Result->Whole())
+        st->Dbc->Reader = std::make_unique<ResultReader>(st, std::move(running));
+}
+
 } // namespace
 
 SQLRETURN Execute(OdbcStatement* st) {
-    const Running running(st);
-    return Start(st);
+    auto running = std::make_unique<Running>(st);
+    const SQLRETURN rc = Start(st);
+    ReadOn(st, std::move(running));
+    return rc;
 }
 
 SQLRETURN ExecDirect(OdbcStatement* st, const QString& sql) {
-    const Running running(st);
-    const SQLRETURN rc = Prepare(st, sql);
-    return SQL_SUCCEEDED(rc) ? Start(st) : rc;
+    auto running = std::make_unique<Running>(st);
+    SQLRETURN rc = Prepare(st, sql);
+    if (SQL_SUCCEEDED(rc))
+        rc = Start(st);
+    ReadOn(st, std::move(running));
+    return rc;
 }
 
 SQLRETURN ParamData(OdbcStatement* st, SQLPOINTER* token) {
@@ -367,10 +405,12 @@ SQLRETURN ParamData(OdbcStatement* st, SQLPOINTER* token) {
     if (st->PendingData.empty()) {
         // The set's data is complete: run it and the sets after it up to the next that waits.
         st->CurrentData = 0;
-        const Running running(st);
+        auto running = std::make_unique<Running>(st);
         const SQLRETURN rc = RunSets(st);
-        if (rc != SQL_NEED_DATA)
+        if (rc != SQL_NEED_DATA) {
+            ReadOn(st, std::move(running));
             return rc;
+        }
     }
     st->CurrentData = st->PendingData.front();
     st->PendingData.erase(st->PendingData.begin());
@@ -462,8 +502,10 @@ SQLRETURN Fetch(OdbcStatement* st, SQLSMALLINT orientation, SQLLEN offset, SQLUL
         return st->Post("HY106", "Fetch type out of range for a forward-only cursor");
     if (orientation == SQL_FETCH_BOOKMARK && st->UseBookmarks == SQL_UB_OFF)
         return st->Post("HY106", "Fetch type out of range: bookmarks are off");
-    const int64_t rows = st->Result->RowCount();
     const int64_t size = int64_t(qMax<SQLULEN>(rowsetSize, 1));
+    const OdbcResult& r = *st->Result;
+    r.Await(RowsWanted(st->RowsetStart, size, orientation, offset));
+    const int64_t rows = r.RowCount();
     const RowsetMove move = MoveRowset(st->RowsetStart, rows, size, orientation, offset);
     st->RowsetStart = move.Start;
     st->PieceColumn = -1;
@@ -482,7 +524,7 @@ SQLRETURN Fetch(OdbcStatement* st, SQLSMALLINT orientation, SQLLEN offset, SQLUL
             rowStatus[i] = status;
     }
     if (!move.HasRows)
-        return SQL_NO_DATA;
+        return r.Failure() ? Report(st, *r.Failure()) : SQL_NO_DATA;
     if (errors == st->RowsetRows)
         return SQL_ERROR;
     if (move.BeforeFirst) {
@@ -504,6 +546,7 @@ SQLRETURN GetData(OdbcStatement* st, SQLUSMALLINT column, SQLSMALLINT cType, SQL
         st->PieceOffset = 0;
     }
     const int64_t row = st->RowsetStart;
+    r.Await(row);
     const StoredValue value = column == 0 ? StoredValue::Whole(row) : r.Value(row, column - 1);
     const SQLSMALLINT sqlType = column == 0 ? SQL_INTEGER : r.Columns[column - 1].SqlType;
     if (column == 0 && cType == SQL_C_DEFAULT)

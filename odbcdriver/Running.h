@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Handles.h"
+
+// While alive, the statement's execution (from its preparation, when the call prepares it)
+// runs: it ends at the statement's query time-out, and SQLCancel from another thread
+// interrupts it. A query's rows read on after the call keep it until the last row.
+class Running {
+public:
+    explicit Running(OdbcStatement* st)
+        : FSt(st), FLimit(*st->Dbc->Db, int(qMin<SQLULEN>(st->QueryTimeout, 86400) * 1000)) {
+        const std::lock_guard lock(st->Dbc->RunningLock);
+        st->Dbc->Running = st;
+    }
+    ~Running() {
+        const std::lock_guard lock(FSt->Dbc->RunningLock);
+        FSt->Dbc->Running = nullptr;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    OdbcStatement* FSt;
+    SqlRunLimit FLimit;
+};
