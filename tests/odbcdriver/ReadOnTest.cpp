@@ -1,0 +1,142 @@
+// A long result: its first rows are read at the execution, the rest on another thread while
+// the client fetches.
+#include "OdbcFixture.h"
+
+#include "storage/Connection.h"
+
+#include <numeric>
+
+namespace {
+
+constexpr int Rows = 10000;
+
+// A table of Rows rows (n from 1, a name and a date of each), and a connection with a
+// static cursor fetching twenty rows at a time.
+struct LongResult : Odbc {
+    SQLINTEGER N[20] = {};
+    SQLLEN NInd[20] = {};
+    SQLULEN Fetched = 0;
+
+    LongResult() {
+        auto c = SqlConnection::OpenDatabase(Temp.Path() + "/VoduraviRive.MDB");
+        c->Execute("CREATE TABLE t (n LONG, name TEXT(10), at DATETIME)");
+        c->StartTransaction();
+        auto insert = c->Prepare("INSERT INTO t (n, name, at) VALUES (?, ?, ?)");
+        for (int i = 1; i <= Rows; ++i) {
+            insert->Bind(1, i);
+            insert->Bind(2, QString("P%1").arg(i));
+            insert->Bind(3, 46357 + i / 1000.0); // 1 December 2026 on
+            insert->Execute();
+        }
+        c->Commit();
+    }
+    void SetUp() override {
+        Connect();
+        ASSERT_FALSE(HasFatalFailure());
+        SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC),
+                       0);
+        SQLSetStmtAttr(St, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(20), 0);
+        SQLSetStmtAttr(St, SQL_ATTR_ROWS_FETCHED_PTR, &Fetched, 0);
+        SQLBindCol(St, 1, SQL_C_SLONG, N, 0, NInd);
+    }
+    // Fetches the next rowsets to the end; the values of n in order, and the last answer.
+    std::vector<int> FetchRest(SQLRETURN& last) {
+        std::vector<int> values;
+        while (SQL_SUCCEEDED(last = SQLFetchScroll(St, SQL_FETCH_NEXT, 0)))
+            values.insert(values.end(), N, N + Fetched);
+        return values;
+    }
+};
+
+std::vector<int> OneTo(int last) {
+    std::vector<int> values(size_t(last), 0);
+    std::iota(values.begin(), values.end(), 1);
+    return values;
+}
+
+TEST_F(LongResult, EveryRowComesInOrderWithItsValues) {
+    MustExec("SELECT n, name, at FROM t");
+    SQLRETURN last = SQL_SUCCESS;
+    std::vector<int> values;
+    SQLCHAR name[11] = {};
+    SQL_TIMESTAMP_STRUCT at = {};
+    SQLLEN ind = 0;
+    while (SQL_SUCCEEDED(last = SQLFetchScroll(St, SQL_FETCH_NEXT, 0))) {
+        values.insert(values.end(), N, N + Fetched);
+        // The current row is the rowset's first: its other columns as SQLGetData reads them.
+        SQLGetData(St, 2, SQL_C_CHAR, name, sizeof name, &ind);
+        EXPECT_EQ(QString("P%1").arg(N[0]), reinterpret_cast<char*>(name));
+        SQLGetData(St, 3, SQL_C_TYPE_TIMESTAMP, &at, sizeof at, &ind);
+        EXPECT_EQ(1 + N[0] / 1000, at.day) << N[0]; // from 1 December 2026
+    }
+    EXPECT_EQ(SQL_NO_DATA, last) << Diag(SQL_HANDLE_STMT, St);
+    EXPECT_EQ(OneTo(Rows), values);
+    SQLLEN count = 0;
+    SQLRowCount(St, &count);
+    EXPECT_EQ(Rows, count);
+}
+
+TEST_F(LongResult, ARowsetAskedForAtOnceIsPlacedByAllTheRows) {
+    const struct {
+        const char* Name;
+        SQLSMALLINT Orientation;
+        SQLLEN Offset;
+        SQLRETURN Answer;
+        int First;
+        SQLULEN Fetched;
+    } cases[] = {
+        {"next", SQL_FETCH_NEXT, 0, SQL_SUCCESS, 1, 20},
+        {"first", SQL_FETCH_FIRST, 0, SQL_SUCCESS, 1, 20},
+        {"last", SQL_FETCH_LAST, 0, SQL_SUCCESS, Rows - 19, 20},
+        {"the last row", SQL_FETCH_ABSOLUTE, -1, SQL_SUCCESS, Rows, 1},
+        {"far on", SQL_FETCH_ABSOLUTE, 9000, SQL_SUCCESS, 9000, 20},
+        {"the last rows", SQL_FETCH_ABSOLUTE, Rows - 4, SQL_SUCCESS, Rows - 4, 5},
+        {"relative from the start", SQL_FETCH_RELATIVE, 7000, SQL_SUCCESS, 7000, 20},
+        {"past the end", SQL_FETCH_ABSOLUTE, Rows + 1, SQL_NO_DATA, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MustExec("SELECT n FROM t");
+        Fetched = 0;
+        N[0] = 0;
+        EXPECT_EQ(c.Answer, SQLFetchScroll(St, c.Orientation, c.Offset))
+            << Diag(SQL_HANDLE_STMT, St);
+        EXPECT_EQ(c.Fetched, Fetched);
+        EXPECT_EQ(c.First, N[0]);
+    }
+}
+
+TEST_F(LongResult, OtherCallsOnTheConnectionWaitForTheRowsBeingRead) {
+    MustExec("SELECT n FROM t");
+    // Another statement's change on the same connection comes after the whole result.
+    SQLHSTMT other = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &other);
+    SQLCHAR insert[] = "INSERT INTO t (n) VALUES (0)";
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(other, insert, SQL_NTS)) << Diag(SQL_HANDLE_STMT, other);
+    SQLRETURN last = SQL_SUCCESS;
+    EXPECT_EQ(OneTo(Rows), FetchRest(last));
+    EXPECT_EQ(SQL_NO_DATA, last);
+
+    // A statement freed, and one closed and run again, while their rows are read.
+    SQLCHAR select[] = "SELECT n FROM t";
+    SQLExecDirect(other, select, SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, other);
+    MustExec("SELECT n FROM t WHERE n > 0");
+    MustExec("SELECT n FROM t WHERE n > 0");
+    EXPECT_EQ(OneTo(Rows), FetchRest(last));
+    EXPECT_EQ(Rows + 1, Count("SELECT COUNT(*) FROM t"));
+}
+
+TEST_F(LongResult, AFailureWhileTheRowsAreReadComesAfterTheRowsBeforeIt) {
+    // CInt overflows from n = 6554 on.
+    MustExec("SELECT n FROM t WHERE CInt(n * 5) > 0");
+    SQLRETURN last = SQL_SUCCESS;
+    EXPECT_EQ(OneTo(6553), FetchRest(last));
+    EXPECT_EQ(SQL_ERROR, last);
+    EXPECT_EQ("HY000: Overflow", Diag(SQL_HANDLE_STMT, St));
+    // A short result stops at its execution, as before.
+    EXPECT_EQ(SQL_ERROR, Exec("SELECT n FROM t WHERE CInt(n * 50) > 0"));
+    EXPECT_EQ("HY000: Overflow", Diag(SQL_HANDLE_STMT, St));
+}
+
+} // namespace
