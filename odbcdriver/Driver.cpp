@@ -60,8 +60,8 @@ Held<OdbcStatement> Stmt(SQLHSTMT h) {
     return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT));
 }
 
-// A statement for a call that only reads its result, its attributes or its bindings: it goes
-// ahead while the statement's own rows are still being read on.
+// A statement for a call that only reads its result, its attributes, its bindings or its
+// diagnostics: it goes ahead while the statement's own rows are still being read on.
 Held<OdbcStatement> Cursor(SQLHSTMT h) {
     return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT), true);
 }
@@ -1112,7 +1112,7 @@ SQLRETURN Calls::GetDiagRec(SQLHANDLE handle, SQLSMALLINT record, TextOut state,
     auto* h = static_cast<OdbcHandle*>(handle);
     if (!h)
         return SQL_INVALID_HANDLE;
-    const auto held = Hold(h);
+    const auto held = Hold(h, true);
     if (record < 1 || record > h->Diags.size())
         return SQL_NO_DATA;
     const DiagRecord& d = h->Diags[record - 1];
@@ -1138,7 +1138,7 @@ SQLRETURN Calls::GetDiagField(SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT 
     auto* h = static_cast<OdbcHandle*>(handle);
     if (!h)
         return SQL_INVALID_HANDLE;
-    const auto held = Hold(h);
+    const auto held = Hold(h, true);
     if (field == SQL_DIAG_NUMBER) {
         if (value)
             *static_cast<SQLINTEGER*>(value) = SQLINTEGER(h->Diags.size());

@@ -37,9 +37,10 @@ private:
     std::vector<std::unique_ptr<char[]>> FFree;
 };
 
+// Never destroyed: a result still read on as the program ends may take a block then.
 BlockPool& Pool() {
-    static BlockPool pool;
-    return pool;
+    static BlockPool* const pool = new BlockPool;
+    return *pool;
 }
 
 } // namespace
@@ -67,9 +68,7 @@ OdbcResult::~OdbcResult() {
 
 StoredValue OdbcResult::Value(int64_t row, int column) const {
     const int64_t index = (row - 1) * FWidth + column;
-    const int64_t block = index / BlockCells;
-    const Cell& c = reinterpret_cast<const Cell*>(
-        FChunks[size_t(block / ChunkBlocks)][block % ChunkBlocks])[index % BlockCells];
+    const Cell& c = *CellAt(index);
     StoredValue v;
     v.Type = c.Type;
     switch (c.Type) {
@@ -101,15 +100,19 @@ void OdbcResult::AddCellBlock() {
 }
 
 void OdbcResult::RowAdded() {
-    const int64_t rows = FWidth == 0 ? 0 : FCount / FWidth;
+    ++FRows;
     if (!FReadOn)
-        FPublished.store(rows, std::memory_order_relaxed);
-    else if (rows % PublishStep == 0)
-        Publish(rows);
+        FPublished.store(FRows, std::memory_order_relaxed);
+    else if (FRows % PublishStep == 0)
+        Publish(FRows);
 }
 
 void OdbcResult::Publish(int64_t rows) {
     FPublished.store(rows);
+    Wake();
+}
+
+void OdbcResult::Wake() {
     // A client that saw too few rows has said so before it sleeps.
     if (FWaiting.load()) {
         const std::lock_guard lock(FLock);
@@ -124,8 +127,10 @@ void OdbcResult::ReadOn() {
 
 void OdbcResult::Finish(std::optional<ReadFailure> failure) {
     FFailure = std::move(failure);
+    // The last rows before the end: a client that sees the end sees all of them.
+    FPublished.store(FRows);
     FWhole.store(true);
-    Publish(FWidth == 0 ? 0 : FCount / FWidth);
+    Wake();
 }
 
 void OdbcResult::Await(int64_t rows) const {

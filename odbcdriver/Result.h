@@ -115,26 +115,40 @@ private:
         c.Type = kind;
         return c;
     }
+    const Cell* CellAt(int64_t index) const {
+        const int64_t block = index / BlockCells;
+        return reinterpret_cast<const Cell*>(
+                   FChunks[size_t(block / ChunkBlocks)][block % ChunkBlocks]) +
+               index % BlockCells;
+    }
     void AddCellBlock();
     void AddBytes(StoredValue::Kind kind, QByteArrayView bytes);
     // A row is complete: published at once while the result is read in one go, else in steps.
     void RowAdded();
     void Publish(int64_t rows);
+    void Wake();
 
+    // What the fetching client reads, what the reader writes for every value and what passes
+    // between them each live on cache lines of their own: a line written on one core is
+    // taken from the other core's cache at every read.
+    static constexpr size_t CacheLine = 64;
     int FWidth;
-    int64_t FCount = 0; // cells
-    std::atomic<int64_t> FPublished = 0;
     bool FReadOn = false; // set before the reading thread starts
+    std::array<std::unique_ptr<char*[]>, Chunks> FChunks;
+
+    alignas(CacheLine) int64_t FCount = 0; // cells
+    int64_t FRows = 0;
+    char* FFree = nullptr; // the unused end of the last block of bytes
+    qsizetype FFreeSize = 0;
+    std::vector<std::unique_ptr<char[]>> FCells; // blocks of BlockCells cells
+    std::vector<std::unique_ptr<char[]>> FBytes; // blocks of BlockSize bytes
+    std::vector<std::unique_ptr<char[]>> FLong;  // blocks of a value longer than BlockSize
+
+    alignas(CacheLine) std::atomic<int64_t> FPublished = 0;
     std::atomic<bool> FWhole = true;
     std::optional<ReadFailure> FFailure; // written before FWhole
     // A client waits for rows: the reader wakes it through FGrown.
     mutable std::atomic<bool> FWaiting = false;
     mutable std::mutex FLock;
     mutable std::condition_variable FGrown;
-    std::array<std::unique_ptr<char*[]>, Chunks> FChunks;
-    std::vector<std::unique_ptr<char[]>> FCells; // blocks of BlockCells cells
-    std::vector<std::unique_ptr<char[]>> FBytes; // blocks of BlockSize bytes
-    std::vector<std::unique_ptr<char[]>> FLong;  // blocks of a value longer than BlockSize
-    char* FFree = nullptr;                       // the unused end of the last block of bytes
-    qsizetype FFreeSize = 0;
 };

@@ -6,15 +6,22 @@ ReadFailure CurrentFailure(const SqlStatement& statement, const SqlConnection& d
                        inTransaction && !db.InTransaction()};
 }
 
-ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running)
-    : FStatement(st), FThread([st, inTransaction = st->Dbc->Db->InTransaction(),
-                               running = std::move(running)]() mutable {
-          ReadRest(st, inTransaction);
-          running.reset();
-      }) {}
+ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running) : FStatement(st) {
+    const bool inTransaction = st->Dbc->Db->InTransaction();
+    try {
+        FThread = std::thread([st, inTransaction, running = std::move(running)]() mutable {
+            ReadRest(st, inTransaction);
+            running.reset();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the rows are read here, as a short result's are.
+        ReadRest(st, inTransaction);
+    }
+}
 
 ResultReader::~ResultReader() {
-    FThread.join();
+    if (FThread.joinable())
+        FThread.join();
 }
 
 void ResultReader::ReadRest(OdbcStatement* st, bool inTransaction) {
