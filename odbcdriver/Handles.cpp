@@ -1,12 +1,6 @@
 #include "Handles.h"
 
-#include "ResultReader.h"
-
 SQLRETURN OdbcHandle::Post(const char* state, const QString& message, SQLINTEGER native) {
     Diags.append(DiagRecord{QByteArray(state), native, message});
     return QByteArray(state).startsWith("01") ? SQL_SUCCESS_WITH_INFO : SQL_ERROR;
 }
-
-OdbcConnection::OdbcConnection(OdbcEnvironment* env) : OdbcHandle(SQL_HANDLE_DBC), Env(env) {}
-
-OdbcConnection::~OdbcConnection() = default;

@@ -37,6 +37,10 @@ struct OdbcHandle {
 
 struct OdbcStatement;
 class ResultReader;
+// Ends a ResultReader, waiting for its last row.
+struct EndReader {
+    void operator()(ResultReader* reader) const;
+};
 
 struct OdbcEnvironment : OdbcHandle {
     OdbcEnvironment() : OdbcHandle(SQL_HANDLE_ENV) {}
@@ -45,8 +49,7 @@ struct OdbcEnvironment : OdbcHandle {
 
 // A connection: the database file (DBQ=) or the folder of table files (DefaultDir=).
 struct OdbcConnection : OdbcHandle {
-    explicit OdbcConnection(OdbcEnvironment* env);
-    ~OdbcConnection() override;
+    explicit OdbcConnection(OdbcEnvironment* env) : OdbcHandle(SQL_HANDLE_DBC), Env(env) {}
     OdbcEnvironment* Env;
     std::unique_ptr<SqlConnection> Db;
     // The calls on the connection and its statements run one at a time, from whichever
@@ -66,7 +69,7 @@ struct OdbcConnection : OdbcHandle {
     OdbcStatement* Running = nullptr;
     // The rest of a long query's rows being read on, the connection its own meanwhile; set
     // and ended under Lock. Ended before Db.
-    std::unique_ptr<ResultReader> Reader;
+    std::unique_ptr<ResultReader, EndReader> Reader;
 };
 
 struct ColumnBinding {

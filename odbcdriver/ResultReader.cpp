@@ -19,6 +19,10 @@ ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running) 
     }
 }
 
+void EndReader::operator()(ResultReader* reader) const {
+    delete reader;
+}
+
 ResultReader::~ResultReader() {
     if (FThread.joinable())
         FThread.join();

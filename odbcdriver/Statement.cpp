@@ -378,7 +378,7 @@ SQLRETURN Start(OdbcStatement* st) {
 // Hands a result with rows still to read to a reader of its own, the execution going on.
 void ReadOn(OdbcStatement* st, std::unique_ptr<Running> running) {
     if (st->Result && !st->Result->Whole())
-        st->Dbc->Reader = std::make_unique<ResultReader>(st, std::move(running));
+        st->Dbc->Reader.reset(new ResultReader(st, std::move(running)));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 #include "Handles.h"
 
 // What the driver's statement calls do with an OdbcStatement: prepare and run through the
-// storage layer, hold the whole result, and move a block cursor over it.
+// storage layer, hold the whole result (the rest of a long one read on by a ResultReader), and
+// move a block cursor over it.
 namespace DriverStatement {
 
 SQLRETURN Prepare(OdbcStatement* st, const QString& sql);
