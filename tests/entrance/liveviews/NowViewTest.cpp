@@ -5,6 +5,7 @@
 #include "entrance/liveviews/Form_EntranceNowView.h"
 #include "entrance/reports/records/Report_EntranceUserLog.h"
 #include "entrance/reports/records/Report_UserEntranceLog.h"
+#include "tests/entrance/ClickRow.h"
 #include "tests/entrance/EntranceFixture.h"
 #include "tests/entrance/reports/ReportRun.h"
 
@@ -395,12 +396,12 @@ TEST_F(NowView, OpenedFromTheMenu) {
 // The live view as an operator meets it.
 using OperatorScreens = NowView;
 
-// The operator picks O'1 with the arrow keys and Enter; new records come in, one of them
-// of a person not listed yet: the highlight stays on O'1, and Enter loads O'1 again.
+// The operator clicks B1 in the list, goes down to O'1 with the arrow key and loads it with
+// Enter; new records come in, one of them of a person not listed yet: the highlight stays on
+// O'1, and Enter loads O'1 again.
 TEST_F(OperatorScreens, NowViewHighlightStaysOnItsPersonAcrossARefresh) {
     View->UserGrid->setFocus();
-    View->UserGrid->SetRow(1);
-    QTest::keyClick(View->UserGrid, Qt::Key_Down);
+    ClickRow(View->UserGrid, 2);
     QTest::keyClick(View->UserGrid, Qt::Key_Down);
     QTest::keyClick(View->UserGrid, Qt::Key_Return);
     ASSERT_EQ(View->pnlUserCode->text(), "O'1");

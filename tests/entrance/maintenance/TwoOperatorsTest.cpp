@@ -55,13 +55,21 @@ struct TwoOperators : ScreenFixture {
 // 登録 stores what the entry shows.
 TEST_F(TwoOperators, DepartmentChangedOrDeletedElsewhere) {
     TfrmCategorySetup* form = Open(EntranceSession().frmCategorySetup);
+    // A refused 登録 keeps the entry on its department; a stored one opens a new entry.
+    const auto entryKept = [form](const QString& code) {
+        return form->Ed_Code->isReadOnly() && form->Ed_Code->text() == code;
+    };
+    const auto newEntry = [form] {
+        return !form->Ed_Code->isReadOnly() && form->Ed_Name->text().isEmpty();
+    };
     for (const QString typed : {"", "営業一部"}) {
         ClickRow(form->CategoryGrid, 2);
         Run("UPDATE M_部門 SET 部門名='営業本部' WHERE 部門コード=3");
         if (!typed.isEmpty())
             Type(form->Ed_Name, typed);
         answers.Texts.clear();
-        EXPECT_FALSE(form->btnOKClick());
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        EXPECT_TRUE(entryKept("3"));
         EXPECT_EQ(answers.Texts, QStringList{RowChangedShown});
         EXPECT_EQ(Departments(), (QStringList{"1:総務部", "3:営業本部"}));
         const QString shown = typed.isEmpty() ? "営業本部" : typed;
@@ -69,11 +77,17 @@ TEST_F(TwoOperators, DepartmentChangedOrDeletedElsewhere) {
         EXPECT_EQ(form->CategoryGrid->Cells(1, 2), "営業本部") << "the list is read again";
         EXPECT_EQ(form->CategoryGrid->Row(), 2);
 
-        EXPECT_TRUE(form->btnOKClick());
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        EXPECT_TRUE(newEntry());
         EXPECT_EQ(answers.Texts.size(), 1);
         EXPECT_EQ(Departments(), (QStringList{"1:総務部", "3:" + shown}));
-        Run("UPDATE M_部門 SET 部門名='営業部' WHERE 部門コード=3");
-        form->LoadGrid();
+        EXPECT_EQ(form->CategoryGrid->Cells(1, 2), shown) << "the list is read again";
+
+        // The operator puts the name back for the next round.
+        ClickRow(form->CategoryGrid, 2);
+        Type(form->Ed_Name, "営業部");
+        QTest::mouseClick(form->btnOK, Qt::LeftButton);
+        EXPECT_EQ(Departments(), (QStringList{"1:総務部", "3:営業部"}));
     }
 
     // A department deleted elsewhere does not come back.
@@ -81,17 +95,28 @@ TEST_F(TwoOperators, DepartmentChangedOrDeletedElsewhere) {
     Run("DELETE FROM M_部門 WHERE 部門コード=3");
     Type(form->Ed_Name, "営業二部");
     answers.Texts.clear();
-    EXPECT_FALSE(form->btnOKClick());
-    EXPECT_FALSE(form->btnOKClick());
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(entryKept("3"));
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(entryKept("3"));
     EXPECT_EQ(answers.Texts, QStringList(2, RowDeleted));
     EXPECT_EQ(Departments(), QStringList{"1:総務部"});
     EXPECT_EQ(form->Ed_Name->text(), "営業二部");
 
+    // Leaving the entry for a new one asks to store it; refused again, the typing stays.
+    answers.Texts.clear();
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(answers.Texts, (QStringList{"変更があります。登録しますか？", RowDeleted}));
+    EXPECT_TRUE(entryKept("3"));
+    EXPECT_EQ(form->Ed_Name->text(), "営業二部");
+
     // A new department still goes in.
-    form->btnCANCELClick();
-    form->BitBtn2->click();
+    QTest::mouseClick(form->btnCANCEL, Qt::LeftButton);
+    QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
     Type(form->Ed_Name, "開発部");
-    EXPECT_TRUE(form->btnOKClick());
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(newEntry());
+    EXPECT_EQ(answers.Texts.size(), 2) << "nothing refused";
     EXPECT_EQ(Departments(), (QStringList{"1:総務部", "2:開発部"}));
 }
 
