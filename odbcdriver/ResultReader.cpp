@@ -6,16 +6,19 @@ ReadFailure CurrentFailure(const SqlStatement& statement, const SqlConnection& d
                        inTransaction && !db.InTransaction()};
 }
 
-ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running) : FStatement(st) {
+ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running)
+    : FStatement(st), FRunning(std::move(running)) {
     const bool inTransaction = st->Dbc->Db->InTransaction();
-    try {
-        FThread = std::thread([st, inTransaction, running = std::move(running)]() mutable {
-            ReadRest(st, inTransaction);
-            running.reset();
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: the rows are read here, as a short result's are.
+    auto readRest = [this, st, inTransaction] {
         ReadRest(st, inTransaction);
+        FRunning.reset();
+    };
+    try {
+        FThread = std::thread(readRest);
+    } catch (const std::system_error&) {
+        // No thread to spare: the rows are read here, as a short result's are, still under the
+        // statement's time-out and cancel.
+        readRest();
     }
 }
 

@@ -30,5 +30,6 @@ private:
     static void ReadRest(OdbcStatement* st, bool inTransaction);
 
     OdbcStatement* FStatement;
+    std::unique_ptr<Running> FRunning; // the reading's, ended with its last row
     std::thread FThread;
 };
