@@ -226,29 +226,13 @@ BoundColumns Bound(const OdbcStatement* st) {
     return bound;
 }
 
-// The rows a fetch needs to place its rowset: up to the end of the rowset asked for, or all of
-// them for one counted from the end.
+// The rows a fetch needs to place its rowset: up to the end of the rowset it moves to, as
+// though the result had no end; a rowset counted from the end lands past any row read, and so
+// waits for all of them.
 int64_t RowsWanted(int64_t current, int64_t size, SQLSMALLINT orientation, int64_t offset) {
-    const int64_t from = qMax<int64_t>(current, 0);
-    switch (orientation) {
-    case SQL_FETCH_NEXT:
-        return (current < 1 ? 1 : current + size) + size - 1;
-    case SQL_FETCH_FIRST:
-        return size;
-    case SQL_FETCH_PRIOR:
-        return from;
-    case SQL_FETCH_RELATIVE:
-        return from + offset >= 1 ? from + offset + size - 1 : from;
-    case SQL_FETCH_BOOKMARK:
-        return qMax<int64_t>(offset + size - 1, 0);
-    case SQL_FETCH_ABSOLUTE:
-        if (offset >= 0)
-            return qMax<int64_t>(offset + size - 1, 0);
-        break;
-    default:
-        break;
-    }
-    return std::numeric_limits<int64_t>::max();
+    constexpr int64_t Endless = std::numeric_limits<int64_t>::max() / 4;
+    const RowsetMove move = MoveRowset(current, Endless, size, orientation, offset);
+    return qMin(move.Start + size - 1, Endless);
 }
 
 // Fills the bound columns of row `i` of the rowset; the row's status.
