@@ -80,13 +80,7 @@ void TfrmMessage::SetTexts(const QString& text, const QString& mainText) {
 }
 
 void TfrmMessage::StartProgress(int maximum) {
-    FReading = false;
-    PBar1->setRange(0, maximum);
-    FProgress = 0;
-    // Shown first, and its first count taken at once: the events run then paint the bar too.
-    PBar1->show();
-    FitToTexts();
-    FPainted = false;
+    ShowBar(maximum, false);
     TakeProgress(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -102,17 +96,21 @@ void TfrmMessage::StepProgress() {
 void TfrmMessage::StepReading() {
     if (PBar1->isVisible() && !FReading)
         return;
-    if (!FReading) {
-        FReading = true;
-        PBar1->setRange(0, ReadingLap);
-        FProgress = 0;
-        PBar1->show();
-        FitToTexts();
-        FPainted = false;
-    }
+    if (!FReading)
+        ShowBar(ReadingLap, true);
     FProgress = FProgress % ReadingLap + 1;
     TakeProgress(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
                  QEventLoop::ExcludeSocketNotifiers);
+}
+
+// Shown first, and its first count taken at once: the events run then paint the bar too.
+void TfrmMessage::ShowBar(int maximum, bool reading) {
+    FReading = reading;
+    PBar1->setRange(0, maximum);
+    FProgress = 0;
+    PBar1->show();
+    FitToTexts();
+    FPainted = false;
 }
 
 // The bar repaints itself at once on every new value, and the reports start it for every page

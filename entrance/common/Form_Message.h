@@ -49,6 +49,7 @@ private:
     void StayAbove(QWidget* box);
     QRect FrameWithTitleBar(const QWidget* window) const;
     void FinalizeProgressBar();
+    void ShowBar(int maximum, bool reading);
     void TakeProgress(QEventLoop::ProcessEventsFlags events);
     void FitToTexts();
     bool FMayClose = false;
