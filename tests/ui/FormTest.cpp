@@ -4,6 +4,7 @@
 #include "ui/ShowMessage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,4 +272,17 @@ TEST(MessageBoxTest, OutlivesItsWindow) {
     QApplication::setActiveWindow(owner);
     const TOnModal<QMessageBox> deleteOwner([owner](QMessageBox*) { delete owner; });
     EXPECT_EQ(MessageBox("本文", MB_OKCANCEL), IDCANCEL);
+}
+
+// A test that waits for a dialog that comes only after the wait fails, and the late dialog is
+// closed, so the call that opened it returns.
+TEST(ModalWindowTest, ADialogComingAfterTheWaitFailsTheTestAndIsClosed) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const TOnModal<QDialog> drive([](QDialog* dialog) { dialog->accept(); }, 50);
+            QTest::qWait(100);
+            QDialog late;
+            EXPECT_EQ(late.exec(), QDialog::Rejected);
+        },
+        "no window came within 50 ms");
 }
