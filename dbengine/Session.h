@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     QString PrivateDir;
     QString NetFileDir;
     bool SQLHourGlass = true;
+    // Called every RowsReadStep rows that a dataset of the session reads, so that a long read
+    // can show that it is under way.
+    static constexpr int RowsReadStep = 1000;
+    std::function<void()> OnRowsRead;
 
     bool Active() const { return FActive; }
     void Open() { FActive = true; }

@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "base/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -38,7 +39,30 @@ bool IsFileAt(const struct stat& open, const QByteArray& path) {
            open.st_ino == named.st_ino;
 }
 
+// Removes the lock file open as `fd` (what `open` is) while nobody holds it: the lock taken
+// meanwhile keeps anyone who opened the file from taking it before seeing that it is gone.
+void RemoveUnheld(int fd, const struct stat& open, const QByteArray& path) {
+    if (SetLock(fd, F_WRLCK) && IsFileAt(open, path))
+        ::unlink(path.constData());
+}
+
 } // namespace
+
+void DataFileLock::RemoveLeftLockFiles(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.DB.lock"}, QDir::Files | QDir::Hidden)) {
+        if (QFileInfo::exists(dir.filePath(name.chopped(5))))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        struct stat open;
+        if (fd < 0)
+            continue;
+        if (::fstat(fd, &open) == 0)
+            RemoveUnheld(fd, open, path);
+        ::close(fd);
+    }
+}
 
 QString DataFileLock::LockFileOf(const QString& dataFile) {
     return ResolveFileNoCase(QFileInfo(dataFile).absoluteFilePath()) + ".lock";
@@ -118,10 +142,8 @@ void DataFileLock::Close() {
 DataFileLock::~DataFileLock() {
     if (FFd < 0)
         return;
-    // The last holder removes the lock file; the lock it holds while doing so keeps anyone who
-    // opened the file meanwhile from taking it before seeing that it is gone.
-    if (SetLock(FFd, F_WRLCK) && IsFileAt(FOpen, FLockFile))
-        ::unlink(FLockFile.constData());
+    // The last holder removes the lock file.
+    RemoveUnheld(FFd, FOpen, FLockFile);
     Close();
 }
 

@@ -49,6 +49,9 @@ public:
     // True when this lock holds `dataFile` exclusively.
     bool HoldsExclusively(const QString& dataFile) const;
     static QString LockFileOf(const QString& dataFile);
+    // Removes the lock files in `folder` of tables ("<name>.DB.lock") whose file is gone, as a
+    // program that ended while it held one leaves it; one that anyone holds stays.
+    static void RemoveLeftLockFiles(const QString& folder);
 
 private:
     enum Attempt { Taken, Refused, Failed, Replaced };

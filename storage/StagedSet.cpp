@@ -7,8 +7,11 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -32,14 +35,47 @@ bool RemoveIfThere(const QString& file) {
     return ::unlink(QFile::encodeName(file).constData()) == 0 || errno == ENOENT;
 }
 
+// A file that is there and marked read-only (nobody may write it), or that this program may
+// not write: replacing it would undo what its owner meant.
+bool IsReadOnly(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (::access(path.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
+}
+
 // Puts `staged` over `live` by an atomic rename. A journal beside the replaced file would be
 // played back into the new one: it goes first, and while it stays the file is not replaced.
-bool Replace(const QString& staged, const QString& live) {
+StagedSet::Blocker Replace(const QString& staged, const QString& live) {
+    using Blocker = StagedSet::Blocker;
+    if (IsReadOnly(live))
+        return {Blocker::ReadOnly, live};
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (!RemoveIfThere(live + suffix))
-            return false;
-    return std::rename(QFile::encodeName(staged).constData(),
-                       QFile::encodeName(live).constData()) == 0;
+            return {Blocker::JournalStays, live, live + suffix};
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(live).constData()) !=
+        0)
+        return {Blocker::NotReplaced, live, {}, errno};
+    return {};
+}
+
+// Why a rename failed and what the operator does about it.
+std::pair<QString, QString> RenameFailure(int error) {
+    switch (error) {
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+        return {"同じ名前のフォルダがあります", "そのフォルダを別の場所に移してください。"};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {"フォルダに書き込めません", "フォルダに書き込めるようにしてください。"};
+    default:
+        return {"システムの応答: " + QString::fromLocal8Bit(std::strerror(error)),
+                "ファイルとそのフォルダを確かめてください。"};
+    }
 }
 
 } // namespace
@@ -67,9 +103,52 @@ QStringList StagedSet::StagedNames(const QString& folder) {
     return QDir(StagingOf(folder)).entryList(QDir::Files, QDir::Name);
 }
 
+QString StagedSet::Blocker::Text() const {
+    QString reason;
+    switch (Why) {
+    case None:
+    case Staging:
+        return {};
+    case Held:
+        reason = "他のプログラムが使用しています";
+        break;
+    case ReadOnly:
+        reason = "読み取り専用です";
+        break;
+    case JournalStays:
+        reason = "横のジャーナルファイル " + Journal + " を削除できません";
+        break;
+    case NotReplaced:
+        reason = RenameFailure(Error).first;
+        break;
+    }
+    return File + " を置き換えられませんでした（" + reason + "）。";
+}
+
+QString StagedSet::Blocker::Message() const {
+    return Text() + "\n" + Remedy();
+}
+
+QString StagedSet::Blocker::Remedy() const {
+    switch (Why) {
+    case None:
+    case Staging:
+        return {};
+    case Held:
+        return "そのファイルを使っているプログラムを終了してください。";
+    case ReadOnly:
+        return "ファイルの読み取り専用を解除してください。";
+    case JournalStays:
+        return "ジャーナルファイル " + Journal + " を削除してください。";
+    case NotReplaced:
+        return RenameFailure(Error).second;
+    }
+    return {};
+}
+
 StagedSet::StagedSet(const QString& folder) : FFolder(QDir(folder).absolutePath()) {
     FLock = std::make_unique<DataFileLock>(StagingOf(FFolder), DataFileLock::Exclusive);
-    if (!FLock->IsLocked() || !FinishMarked(FFolder)) {
+    if (!FLock->IsLocked() || !FinishMarked(FFolder).IsNone()) {
         FLock.reset();
         return;
     }
@@ -97,23 +176,25 @@ bool StagedSet::Sync() {
     return SyncToDisk(StagingOf(FFolder));
 }
 
-bool StagedSet::HoldLive(const QString& folder, std::vector<std::unique_ptr<DataFileLock>>& holds,
-                         QString& busy) {
+StagedSet::Blocker StagedSet::HoldLive(const QString& folder,
+                                       std::vector<std::unique_ptr<DataFileLock>>& holds) {
     for (const QString& name : StagedNames(folder)) {
-        auto hold =
-            std::make_unique<DataFileLock>(QDir(folder).filePath(name), DataFileLock::Exclusive);
-        if (!hold->IsLocked()) {
-            busy = name;
+        const QString live = ResolveFileNoCase(QDir(folder).filePath(name));
+        auto hold = std::make_unique<DataFileLock>(live, DataFileLock::Exclusive);
+        const Blocker blocker = !hold->IsLocked()  ? Blocker{Blocker::Held, live}
+                                : IsReadOnly(live) ? Blocker{Blocker::ReadOnly, live}
+                                                   : Blocker{};
+        if (!blocker.IsNone()) {
             holds.clear();
-            return false;
+            return blocker;
         }
         holds.push_back(std::move(hold));
     }
-    return true;
+    return {};
 }
 
-bool StagedSet::HoldLiveFiles(QString& busy) {
-    return HoldLive(FFolder, FHolds, busy);
+StagedSet::Blocker StagedSet::HoldLiveFiles() {
+    return HoldLive(FFolder, FHolds);
 }
 
 StagedSet::Placing StagedSet::PutInPlace() {
@@ -124,43 +205,62 @@ StagedSet::Placing StagedSet::PutInPlace() {
     }
     Stop(Marked);
     FUnmoved = MoveStaged(FFolder);
-    return FUnmoved.isEmpty() ? InPlace : Unfinished;
+    return FUnmoved.IsNone() ? InPlace : Unfinished;
 }
 
-QString StagedSet::MoveStaged(const QString& folder) {
-    QString unmoved;
+StagedSet::Blocker StagedSet::MoveStaged(const QString& folder) {
+    Blocker unmoved;
     bool first = true;
     for (const QString& name : StagedNames(folder)) {
-        if (!Replace(StagingOf(folder) + "/" + name,
-                     ResolveFileNoCase(QDir(folder).filePath(name))) &&
-            unmoved.isEmpty())
-            unmoved = name;
+        const Blocker blocker =
+            Replace(StagingOf(folder) + "/" + name, ResolveFileNoCase(QDir(folder).filePath(name)));
+        if (unmoved.IsNone())
+            unmoved = blocker;
         if (first)
             Stop(FirstMoved);
         first = false;
     }
     // Until the moves are on the disk the mark stays, so that the next connection finishes them.
-    if (SyncToDisk(folder) && unmoved.isEmpty()) {
+    if (SyncToDisk(folder) && unmoved.IsNone()) {
         QFile::remove(MarkOf(folder));
         QDir(StagingOf(folder)).removeRecursively();
     }
     return unmoved;
 }
 
-bool StagedSet::FinishMarked(const QString& folder) {
+StagedSet::Blocker StagedSet::FinishMarked(const QString& folder) {
     if (!IsMarked(folder))
-        return true;
+        return {};
     std::vector<std::unique_ptr<DataFileLock>> holds;
-    QString busy;
-    if (!HoldLive(folder, holds, busy))
-        return false;
-    return MoveStaged(folder).isEmpty();
+    if (const Blocker blocker = HoldLive(folder, holds); !blocker.IsNone())
+        return blocker;
+    return MoveStaged(folder);
 }
 
-bool StagedSet::FinishInterrupted(const QString& folder) {
+StagedSet::Blocker StagedSet::FinishInterrupted(const QString& folder) {
     const DataFileLock lock(StagingOf(folder), DataFileLock::Exclusive, DataFileLock::OpenWaitMs);
-    return lock.IsLocked() && FinishMarked(folder);
+    if (!lock.IsLocked())
+        return {Blocker::Staging, StagingOf(folder)};
+    return FinishMarked(folder);
 }
+
+namespace {
+
+[[noreturn]] void RaiseBusy(const QString& dataFile) {
+    throw ESqlError(dataFile +
+                        " は他のプログラムが置き換えまたは削除しているため、開けませんでした。\n"
+                        "しばらくしてから、もう一度操作してください。",
+                    SQLITE_BUSY);
+}
+
+[[noreturn]] void RaiseUnfinished(const StagedSet::Blocker& blocker) {
+    throw ESqlError("リストアが完了していないため、データを開けませんでした。\n" +
+                        blocker.Message() +
+                        "\nその後もう一度操作すると、残りのファイルを置き換えてデータを開きます。",
+                    SQLITE_BUSY);
+}
+
+} // namespace
 
 void HoldForOpening(DataFileLock& hold) {
     const QString folder = FolderOf(hold.DataFile());
@@ -173,11 +273,13 @@ void HoldForOpening(DataFileLock& hold) {
         if (!StagedSet::IsMarked(folder))
             return;
         hold.Release();
-        if (!StagedSet::FinishInterrupted(folder))
+        const StagedSet::Blocker blocker = StagedSet::FinishInterrupted(folder);
+        if (blocker.Why == StagedSet::Blocker::Staging)
             break;
+        if (!blocker.IsNone())
+            RaiseUnfinished(blocker);
     }
-    throw ESqlError("the file is being replaced or deleted by another program: " + hold.DataFile(),
-                    SQLITE_BUSY);
+    RaiseBusy(hold.DataFile());
 }
 
 std::unique_ptr<DataFileLock> HoldForOpening(const QString& dataFile) {

@@ -21,6 +21,32 @@ public:
     enum Step { Staged, Marked, FirstMoved };
     static inline std::function<void(Step)> AfterStep;
 
+    // What kept a live file of the set from being replaced, as the operator is told it.
+    struct Blocker {
+        enum Reason {
+            None,
+            Held,         // another holder keeps the file
+            ReadOnly,     // the file, or the file system, is read-only
+            JournalStays, // a journal beside the file cannot be removed
+            NotReplaced,  // the rename failed (Error)
+            Staging,      // another restore into the folder runs past the wait
+        };
+        Blocker(Reason why = None, const QString& file = {}, const QString& journal = {},
+                int error = 0)
+            : Why(why), File(file), Journal(journal), Error(error) {}
+        Reason Why;
+        QString File;    // the live file
+        QString Journal; // for JournalStays
+        int Error;       // for NotReplaced: errno
+        bool IsNone() const { return Why == None; }
+        // "<file> を置き換えられませんでした（<reason>）。"
+        QString Text() const;
+        // What the operator does about it.
+        QString Remedy() const;
+        // Text(), a line break and Remedy().
+        QString Message() const;
+    };
+
     // Takes the folder's staging, finishing a marked set left there first; Ready() is false
     // when another staging runs or the subfolder cannot be made.
     explicit StagedSet(const QString& folder);
@@ -34,9 +60,10 @@ public:
     QString StagedFile(const QString& name) const;
     // Writes the staged files to the disk; false when that fails.
     bool Sync();
-    // Holds the live files of the staged names exclusively; false, naming in `busy` the first
-    // that another holder keeps, when one cannot be held.
-    bool HoldLiveFiles(QString& busy);
+    // Holds the live files of the staged names exclusively, once each is sure to be
+    // replaceable as far as can be seen before (held by nobody else, not read-only); else what
+    // blocks the first that is not.
+    Blocker HoldLiveFiles();
     // What PutInPlace did: nothing live changed (the mark could not be written), a file could
     // not be put in place (the set stays marked for the next connection to finish), or the
     // whole set is in place.
@@ -44,39 +71,40 @@ public:
     // Marks the set and puts each staged file in place; the journals of the replaced files go
     // first, as they belong to the old contents.
     Placing PutInPlace();
-    // After Unfinished, the first staged file that did not take its live one's place.
-    const QString& Unmoved() const { return FUnmoved; }
+    // After Unfinished, what kept the first staged file from taking its live one's place.
+    const Blocker& Unmoved() const { return FUnmoved; }
 
     // A stopped restore left a marked set in `folder`.
     static bool IsMarked(const QString& folder);
     // Puts in place a marked set that a stopped restore left in `folder`, waiting for a
-    // staging under way; false when it could not (a live file of the set is held).
-    static bool FinishInterrupted(const QString& folder);
+    // staging under way. What keeps a file from its place, or Staging.
+    static Blocker FinishInterrupted(const QString& folder);
 
 private:
     static QString StagingOf(const QString& folder);
     static QString MarkOf(const QString& folder);
     static QStringList StagedNames(const QString& folder);
-    // Holds the live files of the staged names; false, naming the first busy one in `busy`.
-    static bool HoldLive(const QString& folder, std::vector<std::unique_ptr<DataFileLock>>& holds,
-                         QString& busy);
-    // Puts the marked set in place under the staging lock; false when a live file is held.
-    static bool FinishMarked(const QString& folder);
+    // Holds the live files of the staged names; else what blocks the first that cannot be.
+    static Blocker HoldLive(const QString& folder,
+                            std::vector<std::unique_ptr<DataFileLock>>& holds);
+    // Puts the marked set in place under the staging lock; what blocks it, if anything.
+    static Blocker FinishMarked(const QString& folder);
     // Moves every staged file over its live one, then drops the mark and the subfolder; a file
-    // that cannot be moved keeps both for the next try. The first such file, empty when none.
-    static QString MoveStaged(const QString& folder);
+    // that cannot be moved keeps both for the next try. What blocked the first such file.
+    static Blocker MoveStaged(const QString& folder);
 
     const QString FFolder;
     std::unique_ptr<DataFileLock> FLock;
     std::vector<std::unique_ptr<DataFileLock>> FHolds;
-    QString FUnmoved;
+    Blocker FUnmoved;
 };
 
 // The shared hold of a data file being opened (the connections' hold). It waits up to
 // DataFileLock::OpenWaitMs while a compaction, restore or deletion holds the file and then
-// raises ESqlError (SQLITE_BUSY); a restore that stopped midway is finished first. Where no
-// lock file can be made (a read-only folder, where nothing can replace the file either) the
-// file opens unheld.
+// raises ESqlError (SQLITE_BUSY); a restore that stopped midway is finished first, and one that
+// cannot be raises ESqlError (SQLITE_BUSY) naming the file that blocks it, why, and what the
+// operator does about it. Where no lock file can be made (a read-only folder, where nothing
+// can replace the file either) the file opens unheld.
 std::unique_ptr<DataFileLock> HoldForOpening(const QString& dataFile);
 // Takes a hold made by the above again after it was let go (DataFileLock::Release), the same
 // way.

@@ -553,10 +553,15 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     setFocus(Qt::MouseFocusReason);
     const TGridCoord cell = MouseCoord(x, y);
     if (button == mbLeft && cell.X >= FFixedCols && cell.Y >= FFixedRows) {
-        if ((FOptions & goEditing) && cell == FCurrent && !(shift & ssDouble))
-            ShowEditor();
-        else
+        if (cell == FCurrent && !(shift & ssDouble)) {
+            // The current cell chosen again, which no move tells: its editor, or a click.
+            if (CanEditShow())
+                ShowEditor();
+            else
+                Click();
+        } else {
             MoveCurrent(cell.X, cell.Y);
+        }
     }
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);

@@ -127,6 +127,7 @@ public:
                        TGridDrawState State)>
         OnDrawCell;
     std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)> OnSelectCell;
+    // A move of the current cell, by the program or the user, and a click on the current cell.
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnEnter;

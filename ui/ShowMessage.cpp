@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLayout>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,15 +22,83 @@ QString WithLineFeeds(QString text) {
 // spaces between them and the caption.
 constexpr int TitleBarButtonsWidth = 160;
 
-} // namespace
-
-void FitTitle(QMessageBox& box) {
-    // Window managers show captions in bold.
+// The width a window manager's title bar needs for the whole caption; they show it in bold.
+int TitleBarWidth(const QString& title) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
-    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
-        label->setMinimumWidth(QFontMetrics(font).horizontalAdvance(box.windowTitle()) +
-                               TitleBarButtonsWidth);
+    return QFontMetrics(font).horizontalAdvance(title) + TitleBarButtonsWidth;
+}
+
+} // namespace
+
+TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text,
+                         StandardButtons buttons, QWidget* parent)
+    : QMessageBox(icon, title, text, buttons, parent) {}
+
+// QMessageBox sizes itself anew as it shows and on every layout request; the box takes its
+// own size right after.
+bool TMessageBox::event(QEvent* event) {
+    const bool handled = QMessageBox::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        FitToText();
+        // Placed again for the new size: centred over its owner, inside the screen.
+        if (!event->spontaneous()) {
+            adjustPosition(parentWidget());
+            KeepInsideScreen();
+        }
+        break;
+    case QEvent::LayoutRequest:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        FitToText();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TMessageBox::FitToText() {
+    auto* label = findChild<QLabel*>("qt_msgbox_label");
+    if (!label || !layout() || !isVisible())
+        return;
+    const QRect screenArea = screen()->availableGeometry();
+    // Unwrapped, the label asks for its longest line; the rest of the box is the same either
+    // way.
+    label->setWordWrap(false);
+    label->setMinimumWidth(0);
+    layout()->invalidate();
+    const int unwrapped = layout()->totalMinimumSize().width();
+    const int besidesText = unwrapped - label->minimumSizeHint().width();
+    const int maxWidth = int(screenArea.width() * MaxScreenShare);
+    int width = std::max(unwrapped, std::min(TitleBarWidth(windowTitle()), maxWidth));
+    if (unwrapped > maxWidth) {
+        width = maxWidth;
+        label->setWordWrap(true);
+    }
+    label->setMinimumWidth(width - besidesText);
+    // A wrapped label may take a little more room beside it than an unwrapped one.
+    layout()->invalidate();
+    if (const int over = layout()->totalMinimumSize().width() - width; over > 0)
+        label->setMinimumWidth(width - besidesText - over);
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                     : layout()->totalMinimumSize().height();
+    setFixedSize(width, std::min(height, screenArea.height()));
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    KeepInsideScreen();
+}
+
+void TMessageBox::KeepInsideScreen() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::clamp(frame.left(), area.left(),
+                             std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.top(), area.top(),
+                             std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
 }
 
 namespace {
@@ -49,13 +121,12 @@ int MessageBox(const QString& rawText, unsigned flags) {
     const bool withCancel = (flags & MB_OKCANCEL) != 0;
     // Held through a guard: an owner deleted while the box is open deletes the box too, and
     // the answer is then a cancel.
-    QPointer<QMessageBox> box = new QMessageBox(
+    QPointer<TMessageBox> box = new TMessageBox(
         (flags & MB_ICONEXCLAMATION) == MB_ICONEXCLAMATION ? QMessageBox::Warning
                                                            : QMessageBox::NoIcon,
         ApplicationTitle(), text,
         withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, BoxOwner());
     box->setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::Ok);
-    FitTitle(*box);
     const int answer = box->exec();
     delete box.data();
     return answer == QMessageBox::Ok ? IDOK : IDCANCEL;

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
-
-class QMessageBox;
 
 // Buttons and icon of MessageBox, as the screens ask for them.
 enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ICONEXCLAMATION = 0x30 };
@@ -19,7 +18,22 @@ int MessageBox(const QString& text, unsigned flags = MB_OK);
 // A message box with the application's title and an OK button.
 void ShowMessage(const QString& text);
 
-// Widens `box` so that its whole caption shows in the window manager's title bar, beside the
-// bar's icon and buttons; left to itself, the box allows the caption only 50 px more than its
-// text. Call before the box shows.
-void FitTitle(QMessageBox& box);
+// The programs' message box: as wide as its longest line needs, up to MaxScreenShare of the
+// screen's width, beyond which its lines wrap; tall enough for every line; wide enough for its
+// whole title beside the title bar's icon and buttons; and inside the screen. Left to itself,
+// QMessageBox wraps at about half a screen and allows the title only 50 px more than the text.
+class TMessageBox : public QMessageBox {
+    Q_OBJECT
+public:
+    static constexpr double MaxScreenShare = 0.6;
+
+    TMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
+                QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void FitToText();
+    void KeepInsideScreen();
+};

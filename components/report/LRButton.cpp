@@ -3,8 +3,6 @@
 #include "ui/ApplicationTitle.h"
 #include "ui/ShowMessage.h"
 
-#include <QMessageBox>
-
 TLRButton::TLRButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &TLRButton::Click);
@@ -21,7 +19,6 @@ void TLRButton::Click() {
 }
 
 void LRMessage(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
-    FitTitle(box);
+    TMessageBox box(QMessageBox::Warning, ApplicationTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }

@@ -1,4 +1,6 @@
 #include "Form_Message.h"
+#include "base/DateTime.h"
+#include "dbengine/Session.h"
 #include "entrance/common/EntranceSession.h"
 
 #include <QApplication>
@@ -25,15 +27,22 @@ int TitleBarHeight(const QWidget* window) {
     return std::max(0, (client.top() - frame.top()) - (frame.bottom() - client.bottom()));
 }
 
+// The least size of the window, which longer texts widen.
+constexpr QSize LeastSize(360, 110);
+// How often the bar takes the steps counted.
+constexpr uint32_t PaintEveryMs = 50;
+
 } // namespace
 
 TfrmMessage::TfrmMessage(QWidget* owner) : TForm(owner) {
     CreateControls();
     PBar1->hide();
     qApp->installEventFilter(this);
+    Session().OnRowsRead = [this] { StepReading(); };
 }
 
 TfrmMessage::~TfrmMessage() {
+    Session().OnRowsRead = nullptr;
     for (; FWaitCursors > 0; --FWaitCursors)
         QApplication::restoreOverrideCursor();
 }
@@ -54,29 +63,54 @@ void TfrmMessage::CreateControls() {
     layout->addWidget(PBar1, 2, 0, 1, 2);
     // The texts start beside the icon; the room left over goes to their column.
     layout->setColumnStretch(1, 1);
-    setFixedSize(360, 110);
+    FitToTexts();
+}
+
+// At least its usual size, and wide enough for each text in one line.
+void TfrmMessage::FitToTexts() {
+    layout()->activate();
+    setFixedSize(layout()->totalMinimumSize().expandedTo(LeastSize));
 }
 
 void TfrmMessage::SetTexts(const QString& text, const QString& mainText) {
     Ed_Message->setText(text);
     Ed_MainMes->setText(mainText);
+    FitToTexts();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMessage::StartProgress(int maximum) {
-    PBar1->setRange(0, maximum);
-    FProgress = 0;
-    // Shown first, and its first count taken at once: the events run then paint the bar too.
-    PBar1->show();
-    FPainted.invalidate();
-    TakeProgress();
+    ShowBar(maximum, false);
+    TakeProgress(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMessage::StepProgress() {
     if (!PBar1->isVisible() || FProgress >= PBar1->maximum())
         return;
     ++FProgress;
-    TakeProgress();
+    TakeProgress(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The statement reading the rows is still open: neither timers nor sockets run meanwhile, so
+// that no other work reaches the database before it ends.
+void TfrmMessage::StepReading() {
+    if (PBar1->isVisible() && !FReading)
+        return;
+    if (!FReading)
+        ShowBar(ReadingLap, true);
+    FProgress = FProgress % ReadingLap + 1;
+    TakeProgress(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
+                 QEventLoop::ExcludeSocketNotifiers);
+}
+
+// Shown first, and its first count taken at once: the events run then paint the bar too.
+void TfrmMessage::ShowBar(int maximum, bool reading) {
+    FReading = reading;
+    PBar1->setRange(0, maximum);
+    FProgress = 0;
+    PBar1->show();
+    FitToTexts();
+    FPainted = false;
 }
 
 // The bar repaints itself at once on every new value, and the reports start it for every page
@@ -84,12 +118,14 @@ void TfrmMessage::StepProgress() {
 // the same, and is filled when the window closes. Then the window system's events run too: a
 // window manager maps the window and asks for its first paint only after the work has begun,
 // and a window that never gets that answer stays an empty frame until the work ends.
-void TfrmMessage::TakeProgress() {
-    if (FPainted.isValid() && !FPainted.hasExpired(50))
+void TfrmMessage::TakeProgress(QEventLoop::ProcessEventsFlags events) {
+    const uint32_t now = GetTickCount();
+    if (FPainted && now - FPaintedAt < PaintEveryMs)
         return;
     PBar1->setValue(FProgress);
-    FPainted.start();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    FPainted = true;
+    FPaintedAt = now;
+    QApplication::processEvents(events);
 }
 
 void TfrmMessage::FinalizeProgressBar() {

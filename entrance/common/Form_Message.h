@@ -2,7 +2,7 @@
 
 #include "ui/Form.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 
 class QLabel;
@@ -30,6 +30,10 @@ public:
     void SetTexts(const QString& text, const QString& mainText);
     void StartProgress(int maximum);
     void StepProgress();
+    // Rows read while the caller shows no progress of its own: the bar moves on, a lap of
+    // ReadingLap steps after another, until the caller starts its progress.
+    void StepReading();
+    static constexpr int ReadingLap = 50;
 
 protected:
     void FormShow() override;
@@ -45,11 +49,15 @@ private:
     void StayAbove(QWidget* box);
     QRect FrameWithTitleBar(const QWidget* window) const;
     void FinalizeProgressBar();
-    void TakeProgress();
+    void ShowBar(int maximum, bool reading);
+    void TakeProgress(QEventLoop::ProcessEventsFlags events);
+    void FitToTexts();
     bool FMayClose = false;
-    int FWaitCursors = 0;   // hourglasses put up by the shows, taken down when freed
-    int FProgress = 0;      // steps counted, ahead of the bar's value between its paints
-    QElapsedTimer FPainted; // since the bar last took the steps
+    int FWaitCursors = 0;    // hourglasses put up by the shows, taken down when freed
+    int FProgress = 0;       // steps counted, ahead of the bar's value between its paints
+    bool FReading = false;   // the bar shows rows being read, not the caller's progress
+    bool FPainted = false;   // the bar took the steps at FPaintedAt
+    uint32_t FPaintedAt = 0; // ticks (GetTickCount)
 };
 
 // Shows the wait window (creating it with `owner` when there is none) in front of the other

@@ -172,9 +172,8 @@ TRestoreResult StartRestore(QWidget* owner, const QString& folder, const QString
     }
     if (mayReplace && !mayReplace(set.Made()))
         return TRestoreResult::Cancelled;
-    QString busy;
-    if (!staged.HoldLiveFiles(busy)) {
-        MessageBox(busy + " は使用中のためリストアできませんでした。");
+    if (const StagedSet::Blocker blocker = staged.HoldLiveFiles(); !blocker.IsNone()) {
+        MessageBox(blocker.Message());
         return TRestoreResult::Failed;
     }
     switch (staged.PutInPlace()) {
@@ -182,7 +181,7 @@ TRestoreResult StartRestore(QWidget* owner, const QString& folder, const QString
         MessageBox("リストアできませんでした。\r\n" + folder);
         return TRestoreResult::Failed;
     case StagedSet::Unfinished:
-        MessageBox(staged.Unmoved() + " を置き換えられませんでした。");
+        MessageBox(staged.Unmoved().Message());
         return TRestoreResult::Unfinished;
     case StagedSet::InPlace:
         break;

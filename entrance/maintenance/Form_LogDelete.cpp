@@ -1,6 +1,7 @@
 #include "Form_LogDelete.h"
 
 #include "LogMonths.h"
+#include "LogTableFiles.h"
 #include "base/DateTime.h"
 #include "entrance/data/Unit_Entrance.h"
 #include "storage/DataFileLock.h"
@@ -8,16 +9,13 @@
 #include "ui/DisabledScope.h"
 #include "ui/ShowMessage.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <vector>
 
 namespace entrance {
 
@@ -141,42 +139,14 @@ void TfrmLogDelete::DeleteOldTables() {
             (fate == TLogMonthFate::AskFuture &&
              MessageBox("未来のデータが存在します。削除しますか？", MB_OKCANCEL) == IDOK);
         QString busy;
-        if (marked && !DeleteLogTable(table, busy))
+        if (marked && !TLogTableFiles::Delete(FEntrance->Path(), table, busy))
             MessageBox(busy + " は使用中のため削除できませんでした。");
     }
+    // Also those of a deletion stopped before it let go of its holds.
+    DataFileLock::RemoveLeftLockFiles(FEntrance->Path());
     FEntrance = std::make_unique<TEntrance>();
     FEntrance->ListLogTables();
     RefreshLogList();
-}
-
-// A table is its file and the journal SQLite keeps beside it, in every case its name is
-// written in; any other file that starts with its name is not the table's. All of its files go
-// only while no statement, of this program or another, uses any of them: each is held
-// exclusively before the first goes; false, with `busy` naming the table as written in the
-// file another holder keeps, when one cannot be. The journal goes first, since one left behind
-// would be played into a later table of the same name.
-bool TfrmLogDelete::DeleteLogTable(const QString& table, QString& busy) {
-    QDir folder(FEntrance->Path());
-    QStringList tableFiles;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
-        if (name.compare(table + ".DB", Qt::CaseInsensitive) == 0)
-            tableFiles << name;
-    std::vector<std::unique_ptr<DataFileLock>> holds;
-    for (const QString& name : tableFiles) {
-        holds.push_back(
-            std::make_unique<DataFileLock>(folder.filePath(name), DataFileLock::Exclusive));
-        if (!holds.back()->IsLocked()) {
-            busy = QFileInfo(name).completeBaseName();
-            return false;
-        }
-    }
-    // A file that cannot be deleted stays; the refreshed period then shows its month.
-    for (const QString& name : tableFiles) {
-        const QString journal = name + "-journal";
-        if (!folder.exists(journal) || folder.remove(journal))
-            folder.remove(name);
-    }
-    return true;
 }
 
 void TfrmLogDelete::FormClose(TCloseAction& action) {

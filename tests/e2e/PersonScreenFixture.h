@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/common/ModalWindow.h"
 #include "tests/e2e/CommProcess.h"
 #include "tests/entrance/EntranceFixture.h"
 
@@ -114,9 +115,7 @@ protected:
     }
     // Runs the units dialog of the person on screen with these ticks.
     void StoreUnits(const QStringList& ticks) {
-        QTimer::singleShot(100, [ticks] {
-            auto* dialog = qobject_cast<TfrmEntranceUser*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+        const TOnModal<TfrmEntranceUser> units([ticks](TfrmEntranceUser* dialog) {
             for (int r = 0; r < ticks.size(); ++r)
                 dialog->EntGrid->SetCells(2, r + 1, ticks[r]);
             dialog->btnOK->click();

@@ -140,13 +140,13 @@ TEST_F(RemovalRoad, AUnitDeletedWithPersonsOnItLosesThemWhenFoundAgain) {
     ASSERT_NO_FATAL_FAILURE(DeleteUnit2());
     // The person keeps unit 1; unit 2 is no unit of theirs any more.
     ChooseCode("0001");
-    QTimer::singleShot(100, [this] {
-        auto* dialog = qobject_cast<TfrmEntranceUser*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->EntGrid->Cols(2).mid(1), QStringList{"1"});
-        dialog->btnCANCEL->click();
-    });
-    Form->btnEntrance->click();
+    {
+        const TOnModal<TfrmEntranceUser> units([](TfrmEntranceUser* dialog) {
+            EXPECT_EQ(dialog->EntGrid->Cols(2).mid(1), QStringList{"1"});
+            dialog->btnCANCEL->click();
+        });
+        Form->btnEntrance->click();
+    }
 
     ASSERT_NO_FATAL_FAILURE(RestartWithUnit2());
     ASSERT_TRUE(WaitUntilGone(2, "0001"));

@@ -2,6 +2,7 @@
 
 #include "odbcdriver/OdbcInstaller.h"
 #include "storage/Connection.h"
+#include "tests/common/ModalWindow.h"
 #include "tests/entrance/ClickRow.h"
 #include "tests/entrance/EntranceFixture.h"
 
@@ -49,23 +50,6 @@ public:
 private:
     QTimer FTimer;
 };
-
-// Runs `act` once a visible top-level widget of type T shows up (a modal dialog the code
-// under test opened), then stops looking.
-template <class T> void WhenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<T*>(w); form && form->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(form);
-                return;
-            }
-    });
-    timer->start();
-}
 
 // A data folder with the data modules and the data source "EntParaODBC" on its table files.
 struct ScreenFixture : EntranceFixture {

@@ -1,5 +1,6 @@
 #include "OdbcFixture.h"
 #include "odbc/ODBCScreen.h"
+#include "tests/common/ModalWindow.h"
 #include "ui/ShowMessage.h"
 #include "ui/WaitCursor.h"
 
@@ -173,11 +174,9 @@ TEST_F(OdbcTest, AutomaticRollbackNoticeOfAnInternalQueryIsShown) {
     query->SetTransaction(true);
     query->ExecDirect("UPDATE t SET a = 1");
     QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
+    const TOnModal<QMessageBox> look([&](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
     });
     query->Disconnect();
     EXPECT_EQ(shown, "QueryODBC: Automatic rollback issued.");

@@ -1,6 +1,7 @@
 #include "DataSetFixture.h"
 
 #include "db/Field.h"
+#include "tests/common/ModalWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -357,11 +358,9 @@ TEST_F(DataSetTest, ClosingWithUncommittedWorkRollsBackAndSaysSo) {
     query->FieldByName("登録")->SetAsBoolean(true);
     query->Post();
     QString notice;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            notice = box->text();
-            box->accept();
-        }
+    const TOnModal<QMessageBox> look([&](QMessageBox* box) {
+        notice = box->text();
+        box->accept();
     });
     query->Close();
     EXPECT_EQ(notice, "QueryODBC: Automatic rollback issued.");

@@ -7,6 +7,7 @@
 #include "reruzida/Form_TimeAdust.h"
 #include "reruzida/Form_Version.h"
 #include "reruzida/RsDrv.h"
+#include "tests/common/ModalWindow.h"
 #include "tests/reruzida/SerialLine.h"
 #include "tools/unitsim/UnitSimulator.h"
 
@@ -20,18 +21,17 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace reruzida;
 
 namespace {
 
-// Answers the next message box with `button` once it is up.
-void AnswerMessageBox(QMessageBox::StandardButton button) {
-    QTimer::singleShot(50, [button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        box->button(button)->click();
-    });
+// Answers the next message box with `button` once it is up, while the answer lives.
+[[nodiscard]] std::unique_ptr<TOnModal<QMessageBox>>
+AnswerMessageBox(QMessageBox::StandardButton button) {
+    return std::make_unique<TOnModal<QMessageBox>>(
+        [button](QMessageBox* box) { box->button(button)->click(); });
 }
 
 void SetCommValue(const QString& value) {
@@ -82,10 +82,14 @@ TEST(TimeAdustTest, SetSendsOneTimeToEveryPresentUnit) {
     dialog.show();
     EXPECT_EQ(dialog.MonthCalendar1->selectedDate(), QDate(2007, 5, 6));
     EXPECT_FALSE(dialog.MonthCalendar1->isEnabled());
-    AnswerMessageBox(QMessageBox::Cancel);
-    dialog.btnExec->click();
-    AnswerMessageBox(QMessageBox::Ok);
-    dialog.btnExec->click();
+    {
+        const auto answer = AnswerMessageBox(QMessageBox::Cancel);
+        dialog.btnExec->click();
+    }
+    {
+        const auto answer = AnswerMessageBox(QMessageBox::Ok);
+        dialog.btnExec->click();
+    }
     EXPECT_TRUE(dialog.isVisible());
     auto csr = [&] {
         QList<TSimFrame> frames;

@@ -7,6 +7,7 @@
 #include "reruzida/Form_MeinMenu.h"
 #include "reruzida/Requests.h"
 #include "reruzida/TrayIcon.h"
+#include "tests/common/ModalWindow.h"
 #include "tests/common/TempFolder.h"
 #include "tests/reruzida/SerialLine.h"
 #include "tests/reruzida/WaitFor.h"
@@ -62,11 +63,10 @@ protected:
     bool LedLit(int unit, TColor colour) const {
         return FForm->ALed[unit]->Value() && FForm->ALed[unit]->TrueColor() == colour;
     }
-    // Clicks `button` in the exit question once it shows.
-    static void AnswerExitQuestion(QMessageBox::StandardButton button) {
-        QTimer::singleShot(50, [button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+    // Clicks `button` in the exit question once it shows, while the answer lives.
+    [[nodiscard]] static std::unique_ptr<TOnModal<QMessageBox>>
+    AnswerExitQuestion(QMessageBox::StandardButton button) {
+        return std::make_unique<TOnModal<QMessageBox>>([button](QMessageBox* box) {
             EXPECT_EQ(box->windowTitle(), "認証機コミュニケーションの終了");
             box->button(button)->click();
         });
@@ -97,7 +97,7 @@ protected:
     }
     // Pops the window's menu up and chooses 終了…, then OK twice, as the operator does.
     void EndFromTheWindowsMenu() {
-        AnswerExitQuestion(QMessageBox::Ok);
+        const auto answer = AnswerExitQuestion(QMessageBox::Ok);
         // The confirmation shows once the question is answered, however late that is.
         auto* confirm = new QTimer(FForm.get());
         QObject::connect(confirm, &QTimer::timeout, [this, confirm] {
@@ -107,9 +107,9 @@ protected:
             FForm->PassWD()->BitBtn1->click();
         });
         confirm->start(20);
-        QTimer::singleShot(20, FForm.get(), [this] {
+        const TOnPopup chooseEnd([this](QWidget* popup) {
             QMenu* menu = FForm->PopupMenu1;
-            EXPECT_EQ(QApplication::activePopupWidget(), menu);
+            EXPECT_EQ(popup, menu);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(FForm->N3).center());
         });
         FForm->btnMenu->click();
@@ -126,15 +126,17 @@ TEST_F(MaintenanceSafety, WithoutATrayTheMonitorShowsWithTheTrayMenu) {
     EXPECT_EQ(FForm->windowType(), Qt::Window);
     ASSERT_NE(FForm->btnMenu, nullptr);
     QStringList commands;
-    QTimer::singleShot(20, FForm.get(), [&] {
-        QMenu* menu = FForm->PopupMenu1;
-        EXPECT_EQ(QApplication::activePopupWidget(), menu);
-        for (QAction* action : menu->actions())
-            if (!action->isSeparator())
-                commands << action->text();
-        menu->close();
-    });
-    FForm->btnMenu->click();
+    {
+        const TOnPopup look([&](QWidget* popup) {
+            QMenu* menu = FForm->PopupMenu1;
+            EXPECT_EQ(popup, menu);
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    commands << action->text();
+            menu->close();
+        });
+        FForm->btnMenu->click();
+    }
     EXPECT_EQ(commands, (QStringList{"勤怠管理システムの起動", "入退室管理システムの起動",
                                      "バージョン情報", "メインモニター", "終了…"}));
     QTest::qWait(50);
@@ -239,13 +241,13 @@ TEST_F(MonitorTest, NewPortTakesEffectAtOnce) {
     UsePort(2, other.SlavePath());
     WriteCommSetting(1);
     ASSERT_TRUE(WaitFor([&] { return LedLit(2, clLime); }));
-    QTimer::singleShot(50, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QComboBox*>()->setCurrentIndex(1);
-        dialog->findChildren<QPushButton*>().first()->click();
-    });
-    QTest::keyClick(FForm.get(), Qt::Key_F12);
+    {
+        const TOnModal<QDialog> choosePort([](QDialog* dialog) {
+            dialog->findChild<QComboBox*>()->setCurrentIndex(1);
+            dialog->findChildren<QPushButton*>().first()->click();
+        });
+        QTest::keyClick(FForm.get(), Qt::Key_F12);
+    }
     EXPECT_EQ(ReadCommSetting(), 2);
     EXPECT_TRUE(FForm->DriverOpened);
     EXPECT_TRUE(WaitFor([&] { return LedLit(3, clLime); }));
@@ -314,20 +316,26 @@ TEST_F(MonitorTest, Screenshot) {
 
 // 終了… asks first; the exit confirmation's OK stops the line, キャンセル only closes it.
 TEST_F(MonitorTest, ExitIsAskedTwiceAndOkStopsTheLine) {
-    AnswerExitQuestion(QMessageBox::Cancel);
-    FForm->N3->trigger();
+    {
+        const auto answer = AnswerExitQuestion(QMessageBox::Cancel);
+        FForm->N3->trigger();
+    }
     EXPECT_EQ(FForm->PassWD(), nullptr);
 
-    AnswerExitQuestion(QMessageBox::Ok);
-    FForm->N3->trigger();
+    {
+        const auto answer = AnswerExitQuestion(QMessageBox::Ok);
+        FForm->N3->trigger();
+    }
     ASSERT_NE(FForm->PassWD(), nullptr);
     EXPECT_TRUE(FForm->PassWD()->isVisible());
     FForm->PassWD()->BitBtn2->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return FForm->PassWD() == nullptr; }, 2000));
     EXPECT_TRUE(FForm->DriverOpened);
 
-    AnswerExitQuestion(QMessageBox::Ok);
-    FForm->N3->trigger();
+    {
+        const auto answer = AnswerExitQuestion(QMessageBox::Ok);
+        FForm->N3->trigger();
+    }
     ASSERT_NE(FForm->PassWD(), nullptr);
     FForm->PassWD()->BitBtn1->click();
     EXPECT_FALSE(FForm->DriverOpened);

@@ -28,8 +28,10 @@ TEST(StagedSet, AMoveThatFailsLeavesTheSetForTheNextRun) {
     const struct {
         const char* what;
         const char* obstacle; // a folder made where the move needs a file or none
-    } cases[] = {{"the live file became a folder", "B.DB"},
-                 {"a journal that cannot be removed", "B.DB-journal"}};
+        StagedSet::Blocker::Reason why;
+    } cases[] = {
+        {"the live file became a folder", "B.DB", StagedSet::Blocker::NotReplaced},
+        {"a journal that cannot be removed", "B.DB-journal", StagedSet::Blocker::JournalStays}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder temp;
@@ -41,22 +43,23 @@ TEST(StagedSet, AMoveThatFailsLeavesTheSetForTheNextRun) {
             for (const char* name : {"A.DB", "B.DB"})
                 ASSERT_TRUE(Write(set.StagedFile(name), QByteArray("new ") + name));
             ASSERT_TRUE(set.Sync());
-            QString busy;
-            ASSERT_TRUE(set.HoldLiveFiles(busy)) << busy.toStdString();
+            ASSERT_TRUE(set.HoldLiveFiles().IsNone());
             QFile::remove(temp.File(c.obstacle));
             ASSERT_TRUE(QDir().mkpath(temp.File(c.obstacle) + "/inside"));
 
             EXPECT_EQ(set.PutInPlace(), StagedSet::Unfinished);
-            EXPECT_EQ(set.Unmoved(), "B.DB");
+            EXPECT_EQ(set.Unmoved().File, temp.File("B.DB"));
+            EXPECT_EQ(set.Unmoved().Why, c.why);
         }
         EXPECT_TRUE(StagedSet::IsMarked(temp.Path()));
         EXPECT_EQ(Bytes(temp.File("A.DB")), "new A.DB");
         EXPECT_EQ(Bytes(temp.File("Restore/B.DB")), "new B.DB");
-        EXPECT_FALSE(StagedSet::FinishInterrupted(temp.Path())) << "the obstacle is still there";
+        EXPECT_EQ(StagedSet::FinishInterrupted(temp.Path()).Why, c.why)
+            << "the obstacle is still there";
         EXPECT_TRUE(StagedSet::IsMarked(temp.Path()));
 
         ASSERT_TRUE(QDir(temp.File(c.obstacle)).removeRecursively());
-        EXPECT_TRUE(StagedSet::FinishInterrupted(temp.Path()));
+        EXPECT_TRUE(StagedSet::FinishInterrupted(temp.Path()).IsNone());
         EXPECT_FALSE(StagedSet::IsMarked(temp.Path()));
         EXPECT_EQ(Bytes(temp.File("B.DB")), "new B.DB");
         EXPECT_FALSE(QFileInfo::exists(temp.File("Restore")));

@@ -1,8 +1,10 @@
 #include "ui/Form.h"
+#include "tests/common/ModalWindow.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/ShowMessage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,11 +139,13 @@ TEST_F(FormTest, FormThatClosesWhileOpeningIsNotOpened) {
 // being created is never shown.
 TEST_F(FormTest, ShowModalAnswersTheModalResult) {
     QPointer<TTestForm> form = new TTestForm(nullptr);
-    QTimer::singleShot(0, [form] {
-        ASSERT_TRUE(form && form->isVisible() && form->isModal());
-        form->SetModalResult(mrOk);
-    });
-    EXPECT_EQ(form->ShowModal(), mrOk);
+    {
+        const TOnModal<TForm> answer([form](TForm* shown) {
+            ASSERT_EQ(shown, form);
+            shown->SetModalResult(mrOk);
+        });
+        EXPECT_EQ(form->ShowModal(), mrOk);
+    }
     RunDeferredDeletes();
     EXPECT_TRUE(form.isNull());
 
@@ -156,14 +161,17 @@ TEST_F(FormTest, ShowModalAnswersTheModalResult) {
 TEST_F(FormTest, ShowModalAgainWhileShownIsRefused) {
     QPointer<TTestForm> form = new TTestForm(nullptr);
     int again = -1;
-    QTimer::singleShot(0, [form, &again] {
-        form->Ed1->setText("typed");
-        again = form->ShowModal();
-        ASSERT_TRUE(form && form->isVisible() && form->isModal());
-        EXPECT_EQ(form->Ed1->text(), "typed");
-        form->SetModalResult(mrOk);
-    });
-    EXPECT_EQ(form->ShowModal(), mrOk);
+    {
+        const TOnModal<TForm> answer([&again](TForm* modal) {
+            auto* shown = static_cast<TTestForm*>(modal);
+            shown->Ed1->setText("typed");
+            again = shown->ShowModal();
+            ASSERT_TRUE(shown->isVisible() && shown->isModal());
+            EXPECT_EQ(shown->Ed1->text(), "typed");
+            shown->SetModalResult(mrOk);
+        });
+        EXPECT_EQ(form->ShowModal(), mrOk);
+    }
     EXPECT_EQ(again, mrCancel);
     RunDeferredDeletes();
     EXPECT_TRUE(form.isNull());
@@ -231,9 +239,7 @@ TEST(MessageBoxTest, TitleButtonsIconAndAnswer) {
         QString title;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::Critical;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
+        const TOnModal<QMessageBox> answer([&](QMessageBox* box) {
             title = box->windowTitle();
             buttons = box->standardButtons();
             icon = box->icon();
@@ -255,15 +261,28 @@ TEST(MessageBoxTest, OutlivesItsWindow) {
     closed->activateWindow();
     QApplication::setActiveWindow(closed);
     closed->close();
-    QTimer::singleShot(50, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Ok)->click();
-    });
-    EXPECT_EQ(MessageBox("本文", MB_OKCANCEL), IDOK);
+    {
+        const TOnModal<QMessageBox> answer(
+            [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        EXPECT_EQ(MessageBox("本文", MB_OKCANCEL), IDOK);
+    }
 
     auto* owner = new QWidget;
     owner->show();
     QApplication::setActiveWindow(owner);
-    QTimer::singleShot(50, [owner] { delete owner; });
+    const TOnModal<QMessageBox> deleteOwner([owner](QMessageBox*) { delete owner; });
     EXPECT_EQ(MessageBox("本文", MB_OKCANCEL), IDCANCEL);
+}
+
+// A test that waits for a dialog that comes only after the wait fails, and the late dialog is
+// closed, so the call that opened it returns.
+TEST(ModalWindowTest, ADialogComingAfterTheWaitFailsTheTestAndIsClosed) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            const TOnModal<QDialog> drive([](QDialog* dialog) { dialog->accept(); }, 50);
+            QTest::qWait(100);
+            QDialog late;
+            EXPECT_EQ(late.exec(), QDialog::Rejected);
+        },
+        "no window came within 50 ms");
 }

@@ -73,9 +73,13 @@ TEST_F(StringGridTest, ClickSelectsADataCellAndFiresClick) {
     EXPECT_EQ(Grid.Col(), 3);
     EXPECT_EQ(Grid.Row(), 2);
     EXPECT_EQ(clicks, 1);
+    Click(3, 2); // the current cell again: chosen again
+    EXPECT_EQ(clicks, 2);
+    Grid.SetRow(2); // no move
+    EXPECT_EQ(clicks, 2);
     Click(0, 4); // a fixed cell selects nothing
     EXPECT_EQ(Grid.Row(), 2);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
     Grid.OnSelectCell = [](QObject*, int, int row, bool& can) { can = row != 5; };
     Click(1, 5);
     EXPECT_EQ(Grid.Row(), 2);

@@ -1,15 +1,25 @@
+#include "base/DateTime.h"
+#include "components/grids/MOStringGrid.h"
 #include "components/grids/StrSortGrid.h"
+#include "dbengine/Query.h"
 #include "entrance/common/EntranceSession.h"
 #include "entrance/common/Form_Message.h"
 #include "entrance/common/ResourceStrings.h"
 #include "entrance/common/Unit_CommonWait.h"
+#include "entrance/data/RecordCheck.h"
 #include "entrance/frame/MdiMainMenu.h"
 #include "entrance/frame/ProgramLook.h"
+#include "entrance/maintenance/Form_CategorySetup.h"
 #include "entrance/persons/Form_UserEntranceGazo.h"
 #include "entrance/persons/Form_UserEntry.h"
 #include "entrance/reports/masterlists/Report_Jigyosyo.h"
 #include "entrance/reports/persons/Form_PrintRiyosya.h"
+#include "entrance/units/Form_EntranceItemSetup.h"
+#include "entrance/units/Form_EntranceItemSetup_Sub0.h"
 #include "protocol/CommRequests.h"
+#include "storage/StagedSet.h"
+#include "tests/common/ModalWindow.h"
+#include "tests/entrance/ClickRow.h"
 #include "tests/entrance/EntranceFixture.h"
 #include "tests/entrance/reports/ReportRun.h"
 #include "ui/ApplicationTitle.h"
@@ -34,6 +44,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextLayout>
 #include <QTreeView>
 
 using namespace entrance;
@@ -129,6 +140,33 @@ private:
     QTimer FTimer;
     int FTicks = 0;
 };
+
+// The label shows each of its lines whole: laid out as the label lays them out at its width,
+// wrapped only where it wraps, each fits its width and all of them its height.
+::testing::AssertionResult HoldsEveryLine(const QLabel* label) {
+    const QRect room = label->contentsRect().marginsRemoved(
+        QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    qreal height = 0;
+    for (const QString& text : label->text().split('\n')) {
+        QTextLayout layout(text, label->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width());
+            if (line.naturalTextWidth() > room.width())
+                return ::testing::AssertionFailure()
+                       << text.toStdString() << ": " << line.naturalTextWidth() << " px in "
+                       << room.width();
+            height += line.height();
+        }
+        layout.endLayout();
+    }
+    if (height > room.height() + 1)
+        return ::testing::AssertionFailure() << height << " px of lines in " << room.height();
+    return ::testing::AssertionSuccess();
+}
 
 // The width a window manager's title bar takes besides its text: the window's icon and the
 // minimise, maximise and close buttons, with the spaces between them.
@@ -451,4 +489,155 @@ TEST_F(OperatorScreens, WaitWindowKeepsClearOfTheTitleBarOfAMessageBox) {
     ShowMessage("ネットワークコンピュータが見つかりませんでした。");
     EXPECT_LT(waitFrame.bottom(), boxArea.top() - TitleBarHeight);
     EXPECT_GE(waitFrame.top(), 0);
+}
+
+// The messages of the screens show whole in the program's message box: as wide as the longest
+// line, up to a share of the screen and wrapped beyond it, as tall as all lines, with the whole
+// title, and inside a 1024x768 screen.
+TEST_F(OperatorScreens, MessageBoxesShowEveryLineWhole) {
+    SetApplicationTitle("入退室管理");
+    const QString folder = "/home/nyutaishitsu/Zezoduzu/Reruzida/";
+    const QString unfinished =
+        "リストアが完了していないため、データを開けませんでした。\n" +
+        StagedSet::Blocker(StagedSet::Blocker::ReadOnly, folder + "ENTRANCE_LOG2026_12.DB")
+            .Message() +
+        "\nその後もう一度操作すると、残りのファイルを置き換えてデータを開きます。";
+    const struct {
+        const char* picture;
+        QString text;
+        unsigned flags;
+    } cases[] = {
+        {"RowChanged", ERecordChanged(TRowChange::Changed).Message(), MB_OK},
+        {"RestoreQuestion",
+         "2026/01/15 12:00 のバックアップデータでリストアします。\r\n"
+         "現在のデータは置き換えられ、元に戻すことは出来ません。よろしいですか？",
+         MB_OKCANCEL},
+        {"RestoreHeld",
+         StagedSet::Blocker(StagedSet::Blocker::Held, folder + "VODURAVIRIVE.MDB").Message(),
+         MB_OK},
+        {"RestoreNotDone",
+         "リストアは行われませんでした。\r\n認証機コミュニケーションを起動してください。", MB_OK},
+        {"LogDeletion", "削除したデータを復帰することは出来ません。よろしいですか？", MB_OKCANCEL},
+        {"BackupFailed",
+         folder + "backup/2026/12/PC-JIMUSHITSU-01.new/ENTRANCE_LOG2026_12.DB をバックアップでき"
+                  "ませんでした。\r\n"
+                  "前回のバックアップデータはそのまま残っています。",
+         MB_OK},
+        {"PersonDeletion",
+         "0000004 : 長谷川 五郎左衛門之助 さんを削除します。\r"
+         "削除すると認証できなくなります。よろしいですか？",
+         MB_OKCANCEL},
+        {"UnfinishedRestore", unfinished, MB_OK},
+        {"Finished", "終了しました。", MB_OK},
+    };
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleNeeds =
+        QFontMetrics(titleFont).horizontalAdvance("入退室管理") + TitleBarButtons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        bool seen = false;
+        const TOnMessageBox look([&](QMessageBox* box) {
+            seen = true;
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(HoldsEveryLine(label));
+            const QRect frame = box->frameGeometry();
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                << " in " << box->screen()->availableGeometry().width() << "x"
+                << box->screen()->availableGeometry().height();
+            EXPECT_LE(frame.width(), 1024);
+            EXPECT_LE(frame.height(), 768);
+            EXPECT_GE(frame.width(), titleNeeds);
+            box->grab().save(TestOutputFolder() + "/QMessageBox_" + c.picture + ".png");
+        });
+        MessageBox(c.text, c.flags);
+        EXPECT_TRUE(seen);
+    }
+    SetApplicationTitle({});
+}
+
+// A click on the row the list highlights loads it, also when the screen has gone on to a new
+// entry after a deletion or a store; the list rebuilt and its highlight moved by the screen load
+// nothing by themselves. The unit list opens the highlighted unit on a double click.
+TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
+    Run("INSERT INTO M_個人情報 (個人コード,氏名,ﾌﾘｶﾞﾅ,部門コード) VALUES "
+        "('0003','鈴木','ｽｽﾞｷ',1)");
+    TfrmUserEntry* persons = OpenPersonScreen(2);
+    ASSERT_TRUE(persons);
+    ASSERT_EQ(persons->GetCurrentUserCode(), "0002");
+    QStringList messages;
+    for (const char* step : {"deleted", "stored"}) {
+        SCOPED_TRACE(step);
+        {
+            const TMessageAnswers yes(messages, QMessageBox::Ok);
+            if (QString(step) == "deleted") {
+                persons->btnDel->click();
+            } else {
+                persons->Ed_Name->setText("佐藤 一郎");
+                persons->btnOK->click();
+            }
+        }
+        ASSERT_EQ(persons->GetCurrentUserCode(), "") << "a new entry, nothing loaded";
+        const int row = persons->UserGrid->Row();
+        const QString code = persons->UserGrid->Cells(0, row);
+        ASSERT_FALSE(code.isEmpty());
+        ClickRow(persons->UserGrid, row);
+        EXPECT_EQ(persons->GetCurrentUserCode(), code);
+        EXPECT_EQ(persons->Ed_Code->text(), code);
+    }
+
+    TfrmCategorySetup* departments = OpenMdiChild(EntranceSession().frmCategorySetup);
+    ASSERT_TRUE(departments);
+    ClickRow(departments->CategoryGrid, 2);
+    departments->Ed_Name->setText("営業部");
+    departments->btnOK->click();
+    ASSERT_EQ(departments->Ed_Code->text(), "3") << "a new department proposed";
+    const int row = departments->CategoryGrid->Row();
+    ClickRow(departments->CategoryGrid, row);
+    EXPECT_EQ(departments->Ed_Code->text(), departments->CategoryGrid->Cells(0, row));
+    EXPECT_EQ(departments->Ed_Name->text(), departments->CategoryGrid->Cells(1, row));
+
+    TfrmEntranceItemSetup* units = OpenMdiChild(EntranceSession().frmEntranceItemSetup);
+    ASSERT_TRUE(units);
+    QString opened;
+    {
+        const TOnModal<TfrmEntranceItemSetup_Sub0> look([&](TfrmEntranceItemSetup_Sub0* dialog) {
+            opened = dialog->StaticTextID->text();
+            dialog->BtnCancel->click();
+        });
+        const TRect cell = units->StringGridEx1->CellRect(0, units->StringGridEx1->Row());
+        QTest::mouseDClick(units->StringGridEx1->viewport(), Qt::LeftButton, {},
+                           QPoint(cell.Left + 4, cell.Top + 4));
+    }
+    EXPECT_EQ(opened, "1");
+}
+
+// While rows are read, before any page is built, the wait window's bar moves on, a step every
+// thousand rows; the caller's own progress then takes the bar over.
+TEST_F(OperatorScreens, WaitWindowBarMovesWhileRowsAreRead) {
+    uint32_t ticks = 0;
+    Clock::SetTicks([&ticks] { return ticks += 60; }); // the bar may take every step
+    QWidget screen;
+    QList<int> values;
+    {
+        const TWaitWindowScope wait(&screen, LoadStr(65148));
+        TfrmMessage* window = EntranceSession().frmMessage;
+        ASSERT_TRUE(window);
+        QObject::connect(window->PBar1, &QProgressBar::valueChanged,
+                         [&values](int value) { values << value; });
+        TQuery rows;
+        rows.SetDatabaseName("RORazu");
+        rows.SQL().Assign({"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                           "WHERE x < 6000) SELECT x FROM c"});
+        rows.Open();
+        EXPECT_EQ(rows.RecordCount(), 6000);
+        EXPECT_TRUE(window->PBar1->isVisible());
+        EXPECT_EQ(values, (QList<int>{1, 2, 3, 4, 5, 6}));
+        StartWaitProgress(10);
+        EXPECT_EQ(window->PBar1->maximum(), 10);
+        EXPECT_EQ(window->PBar1->value(), 0);
+    }
+    Clock::SetTicks({});
 }

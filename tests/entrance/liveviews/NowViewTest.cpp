@@ -419,3 +419,15 @@ TEST_F(OperatorScreens, NowViewHighlightStaysOnItsPersonAcrossARefresh) {
 }
 
 } // namespace
+
+// A double click on the row the list highlights loads that person, as on any other row.
+TEST_F(OperatorScreens, NowViewDoubleClickOnTheHighlightedRowLoadsIt) {
+    const int row = View->UserGrid->Row();
+    const QString code = View->UserGrid->Cells(0, row);
+    ASSERT_EQ(code, "A1");
+    ASSERT_NE(View->pnlUserCode->text(), code);
+    const TRect cell = View->UserGrid->CellRect(0, row);
+    QTest::mouseDClick(View->UserGrid->viewport(), Qt::LeftButton, {},
+                       QPoint(cell.Left + 4, cell.Top + 4));
+    EXPECT_EQ(View->pnlUserCode->text(), code);
+}

@@ -3,6 +3,7 @@
 #include "base/DateTime.h"
 #include "dbengine/Database.h"
 #include "entrance/common/EntranceSession.h"
+#include "storage/StagedSet.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -78,4 +79,33 @@ TEST_F(MaintenanceSafety, ALoginToAPCThatTricklesOrFloodsEnds) {
                                         "応答がありませんでした。"});
     }
     Clock::SetTicks({});
+}
+
+// After a restore that could not replace every file, the login says in Japanese which file
+// stays, why, and what to do; once that is done the login puts the rest in place and goes on.
+TEST_F(MaintenanceSafety, ALoginAfterAnUnfinishedRestoreNamesTheFileThatStays) {
+    const QString table = Temp.File("ENTRANCESTATE.DB");
+    {
+        StagedSet set(Temp.Path());
+        ASSERT_TRUE(set.Ready());
+        for (const char* name : {"ENTRANCESTATE.DB", "VODURAVIRIVE.MDB"})
+            ASSERT_TRUE(QFile::copy(Temp.File(name), set.StagedFile(name)));
+        ASSERT_TRUE(set.Sync());
+        ASSERT_TRUE(set.HoldLiveFiles().IsNone());
+        QFile::setPermissions(table, QFile::ReadOwner);
+        ASSERT_EQ(set.PutInPlace(), StagedSet::Unfinished);
+    }
+    const auto login = NewLogIn();
+    const QString local = login->PCList().first();
+    EXPECT_FALSE(Attempt(*login, local, "管理者", "abc", "abc"));
+    EXPECT_EQ(Messages,
+              QStringList{"リストアが完了していないため、データを開けませんでした。\n" + table +
+                          " を置き換えられませんでした（読み取り専用です）。\n"
+                          "ファイルの読み取り専用を解除してください。\n"
+                          "その後もう一度操作すると、残りのファイルを置き換えてデータを"
+                          "開きます。"});
+
+    QFile::setPermissions(table, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(Attempt(*login, local, "管理者", "abc", "abc"));
+    EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
 }

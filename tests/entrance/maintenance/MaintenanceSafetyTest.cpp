@@ -5,6 +5,7 @@
 #include "entrance/maintenance/Brevane.h"
 #include "entrance/maintenance/Form_BackupSetup.h"
 #include "entrance/maintenance/Form_LogDelete.h"
+#include "entrance/maintenance/LogTableFiles.h"
 #include "protocol/CommRequests.h"
 #include "storage/DataFileLock.h"
 #include "storage/StagedSet.h"
@@ -349,7 +350,7 @@ TEST_F(MaintenanceSafety, TheFolderDialogSaysWhatItIsFor) {
                  {"リストア元", [this] { StartRestore(nullptr, Temp.Path(), "CompName"); }}};
     for (const auto& c : cases) {
         QString title;
-        WhenShown<QFileDialog>([&title](QFileDialog* dialog) {
+        const TOnModal<QFileDialog> look([&title](QFileDialog* dialog) {
             title = dialog->windowTitle();
             dialog->grab().save(TestOutputFolder() + "/QFileDialog_" + title + ".png");
             dialog->reject();
@@ -414,7 +415,9 @@ TEST_F(MaintenanceSafety, AnInterruptedRestoreLeavesOneWholeSet) {
         ASSERT_TRUE(reading->Step());
         EXPECT_EQ(StartRestore(nullptr, Temp.Path(), "CompName"), TRestoreResult::Failed);
         EXPECT_EQ(answers.Texts.last(),
-                  "ENTRANCESTATE.DB は使用中のためリストアできませんでした。");
+                  Temp.File("ENTRANCESTATE.DB") +
+                      " を置き換えられませんでした（他のプログラムが使用しています）。\n"
+                      "そのファイルを使っているプログラムを終了してください。");
     }
     EXPECT_EQ(Contents(Temp.Path()), (QStringList{"old", "old"}));
 
@@ -449,7 +452,9 @@ TEST_F(MaintenanceSafety, ARestoreThatCannotReplaceAFileSaysItDidNotComplete) {
     EXPECT_THROW(RestoreData(&mainWindow), ESqlError) << "the unit table cannot open yet";
     StagedSet::AfterStep = nullptr;
     EXPECT_EQ(answers.Texts.mid(1),
-              (QStringList{"ENTRANCESTATE.DB を置き換えられませんでした。",
+              (QStringList{Temp.File("ENTRANCESTATE.DB") +
+                               " を置き換えられませんでした（同じ名前のフォルダがあります）。\n"
+                               "そのフォルダを別の場所に移してください。",
                            "リストアは完了しませんでした。\n"
                            "残りのファイルは次にデータを開くときに置き換えられます。" +
                                RestartNote}));
@@ -458,4 +463,114 @@ TEST_F(MaintenanceSafety, ARestoreThatCannotReplaceAFileSaysItDidNotComplete) {
     ASSERT_TRUE(QDir(Temp.File("ENTRANCESTATE.DB")).removeRecursively());
     EXPECT_EQ(Contents(Temp.Path()), (QStringList{"new", "new"}));
     EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
+}
+
+// A restore that cannot replace a file once the set is marked (the file was made read-only, or
+// a journal beside it cannot be removed) leaves the data closed: every opening, of the database
+// already replaced as of the table, says in Japanese which file stays, why, and what to do.
+// Once that is done the next opening puts the rest in place, so nobody sees half of each set.
+TEST_F(MaintenanceSafety, AnUnfinishedRestoreNamesTheFileThatStaysAtEveryOpening) {
+    MakeOldAndNewSets();
+    const QString table = Temp.File("ENTRANCESTATE.DB");
+    const QString journal = table + "-journal";
+    const struct {
+        const char* what;
+        std::function<void()> block, mend;
+        QString reason, remedy;
+    } cases[] = {
+        {"a read-only table file",
+         [&] { QFile::setPermissions(table, QFile::ReadOwner | QFile::ReadGroup); },
+         [&] { QFile::setPermissions(table, QFile::ReadOwner | QFile::WriteOwner); },
+         "読み取り専用です", "ファイルの読み取り専用を解除してください。"},
+        {"a journal that cannot be removed", [&] { QDir().mkpath(journal + "/inside"); },
+         [&] { QDir(journal).removeRecursively(); },
+         "横のジャーナルファイル " + journal + " を削除できません",
+         "ジャーナルファイル " + journal + " を削除してください。"},
+    };
+    QWidget mainWindow;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLive("old");
+        StagedSet::AfterStep = [&c](StagedSet::Step step) {
+            if (step == StagedSet::Marked)
+                c.block();
+        };
+        answers.Texts.clear();
+        QStringList openings;
+        try {
+            RestoreData(&mainWindow);
+        } catch (const ESqlError& e) {
+            openings << e.Message();
+        }
+        StagedSet::AfterStep = nullptr;
+        const QString blocked =
+            table + " を置き換えられませんでした（" + c.reason + "）。\n" + c.remedy;
+        EXPECT_EQ(answers.Texts.mid(1),
+                  (QStringList{blocked, "リストアは完了しませんでした。\n"
+                                        "残りのファイルは次にデータを開くときに置き換えられます。" +
+                                            RestartNote}));
+        for (const auto& open :
+             {std::function<void()>([this] { SqlConnection::OpenDatabase(Mdb()); }),
+              std::function<void()>([this] {
+                  SqlConnection::OpenFolder(Temp.Path())
+                      ->Execute("SELECT count(*) FROM entranceState");
+              })})
+            try {
+                open();
+                openings << "opened";
+            } catch (const ESqlError& e) {
+                openings << e.Message();
+            }
+        EXPECT_EQ(openings,
+                  QStringList(3, "リストアが完了していないため、データを開けませんでした。\n" +
+                                     blocked +
+                                     "\nその後もう一度操作すると、残りのファイルを置き換えてデータ"
+                                     "を開きます。"));
+        EXPECT_EQ(Bytes(Mdb()), Bytes(Set() + "/VODURAVIRIVE.MDB")) << "the database is new";
+
+        c.mend();
+        EXPECT_EQ(Contents(Temp.Path()), (QStringList{"new", "new"}));
+        EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
+    }
+}
+
+// A log deletion killed after any of its steps leaves the table's lock file behind at worst;
+// the next deletion removes it, and the table's files, whether the table is still there or
+// gone. A lock file that another program holds stays.
+TEST_F(MaintenanceSafety, LogDeletionKilledAtEachStepLeavesNoLockFileAfterTheNextRun) {
+    Clock::SetNow([] { return EncodeDate(2002, 3, 15) + 0.5; });
+    const QString lock = Temp.File("ENTRANCE_LOG2001_11.DB.lock");
+    const auto tableFiles = [this] {
+        return QDir(Temp.Path()).entryList({"ENTRANCE_LOG2001_1*"}, QDir::Files | QDir::Hidden);
+    };
+    // The screen opened anew lists the tables there are now.
+    const auto deleteOldLogs = [] {
+        delete EntranceSession().frmLogDelete.data();
+        OpenMdiChild(EntranceSession().frmLogDelete);
+        EntranceSession().frmLogDelete->UpDownMonth->setValue(1);
+        EntranceSession().frmLogDelete->btnOKClick();
+    };
+    for (TLogTableFiles::Step step :
+         {TLogTableFiles::Held, TLogTableFiles::JournalRemoved, TLogTableFiles::TableRemoved}) {
+        SCOPED_TRACE(step);
+        RunAll({"CREATE TABLE ENTRANCE_LOG2001_11 (個人コード TEXT (7))"}, true);
+        Write(Temp.File("ENTRANCE_LOG2001_11.DB-journal"), "");
+        ASSERT_NO_FATAL_FAILURE(KillAt(TLogTableFiles::AfterStep, step, [this] {
+            QString busy;
+            TLogTableFiles::Delete(Temp.Path(), "ENTRANCE_LOG2001_11", busy);
+        }));
+        ASSERT_TRUE(QFile::exists(lock)) << "the kill left the lock file";
+
+        deleteOldLogs();
+        EXPECT_EQ(tableFiles(), QStringList{});
+    }
+
+    // Held by another program, a lock file of a table that is gone stays.
+    auto other =
+        std::make_unique<DataFileLock>(Temp.File("ENTRANCE_LOG2001_12.DB"), DataFileLock::Shared);
+    ASSERT_TRUE(other->IsLocked());
+    deleteOldLogs();
+    EXPECT_EQ(tableFiles(), QStringList{"ENTRANCE_LOG2001_12.DB.lock"});
+    other.reset();
+    EXPECT_EQ(tableFiles(), QStringList{});
 }

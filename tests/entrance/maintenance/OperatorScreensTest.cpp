@@ -91,21 +91,25 @@ TEST_F(OperatorScreens, RestoreFolderDialogOpensInTheBackupFolder) {
     data.close();
 
     const auto pick = [](const QString& folder) {
-        WhenShown<QFileDialog>([folder](QFileDialog* dialog) {
+        return std::make_unique<TOnModal<QFileDialog>>([folder](QFileDialog* dialog) {
             dialog->setDirectory(folder);
             QMetaObject::invokeMethod(dialog, "accept");
         });
     };
     ClearResFile();
     AddResFile(file);
-    pick(backups);
-    ASSERT_TRUE(StartBackup(nullptr, "CompName"));
-    pick(elsewhere);
-    ASSERT_EQ(GetExistingDirectory(nullptr, "PDF"), elsewhere);
+    {
+        const auto picking = pick(backups);
+        ASSERT_TRUE(StartBackup(nullptr, "CompName"));
+    }
+    {
+        const auto picking = pick(elsewhere);
+        ASSERT_EQ(GetExistingDirectory(nullptr, "PDF"), elsewhere);
+    }
 
     QString opened;
     int sideBarWidth = 0, sideBarNeeds = 0;
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    const TOnModal<QFileDialog> look([&](QFileDialog* dialog) {
         opened = dialog->directory().absolutePath();
         auto* sideBar = dialog->findChild<QListView*>("sidebar");
         sideBarWidth = sideBar->viewport()->width();

@@ -3,6 +3,7 @@
 #include "entrance/data/UserRules.h"
 #include "entrance/persons/Form_EntranceUser.h"
 #include "protocol/CommRequests.h"
+#include "tests/common/ModalWindow.h"
 #include "tests/common/TempFolder.h"
 #include "tests/entrance/EntranceFixture.h"
 #include "ui/CopyData.h"
@@ -29,7 +30,7 @@ struct EntranceUserDialog : EntranceFixture {
     // Runs the dialog for P1: `act` ticks and presses, then the dialog's answer.
     int Edit(const std::function<void(TfrmEntranceUser*)>& act) {
         auto* form = new TfrmEntranceUser(nullptr);
-        QTimer::singleShot(0, [form, act] { act(form); });
+        const TOnModal<TfrmEntranceUser> drive(act);
         return form->EditUnitsForUser("P1", "山田");
     }
     // The rows, those waiting for their removal marked with "-".

@@ -104,7 +104,7 @@ TEST_F(TwoOperators, UnitsAndImageOpenOnTheStoredPerson) {
         QString opened;
         TMessageAnswers answers;
         if (!image) {
-            WhenShown<TfrmEntranceUser>([&](TfrmEntranceUser* dialog) {
+            const TOnModal<TfrmEntranceUser> drive([&](TfrmEntranceUser* dialog) {
                 opened = dialog->Ed_Code->text();
                 dialog->btnCANCEL->click();
             });

@@ -9,6 +9,7 @@
 #include "entrance/reports/logview/Form_EntranceUserLogViewPrint.h"
 #include "entrance/reports/logview/Form_PrintSetupByUser.h"
 #include "entrance/reports/logview/Form_UserListUp.h"
+#include "tests/common/ModalWindow.h"
 #include "tests/entrance/EntranceFixture.h"
 
 #include <QComboBox>
@@ -30,15 +31,9 @@ void RunDeferredDeletes() {
 // it has closed.
 template <class T, class Open, class Act>
 void WhenShown(QPointer<T>& global, Open&& open, Act&& act) {
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!global || !global->isVisible())
-            return;
-        poll.stop();
-        act(*global);
-    });
-    poll.start();
+    const TOnModalWindow drive(
+        [&global]() -> QWidget* { return global && global->isVisible() ? global.data() : nullptr; },
+        [&act](QWidget* shown) { act(*static_cast<T*>(shown)); });
     open();
 }
 

@@ -65,19 +65,21 @@ TEST_F(RoomScreen, AddsARoomUnderTheSmallestFreeCode) {
     EXPECT_EQ(form->GroupGrid->Cols(0).mid(1), (QStringList{"事務室", "会議室"}));
     form->grab().save(TestOutputFolder() + "/TfrmEntranceGroupSetup.png");
     QStringList seen;
-    WhenShown<TfrmEntranceGroupSetup_Sub0>([&](TfrmEntranceGroupSetup_Sub0* dialog) {
-        seen =
-            QStringList{dialog->windowTitle(), dialog->Ed_Code->text()} + dialog->EntGrid->Cols(0);
-        TMessageAnswers answers;
-        dialog->btnInsert->click();
-        dialog->Ed_Name->setText("　");
-        dialog->btnOK->click();
-        EXPECT_EQ(answers.Texts, QStringList{"部屋名を入力して下さい。"});
-        dialog->Ed_Name->setText(" 倉庫室");
-        dialog->grab().save(TestOutputFolder() + "/TfrmEntranceGroupSetup_Sub0.png");
-        dialog->btnOK->click();
-    });
-    form->btnAddNew->click();
+    {
+        const TOnModal<TfrmEntranceGroupSetup_Sub0> drive([&](TfrmEntranceGroupSetup_Sub0* dialog) {
+            seen = QStringList{dialog->windowTitle(), dialog->Ed_Code->text()} +
+                   dialog->EntGrid->Cols(0);
+            TMessageAnswers answers;
+            dialog->btnInsert->click();
+            dialog->Ed_Name->setText("　");
+            dialog->btnOK->click();
+            EXPECT_EQ(answers.Texts, QStringList{"部屋名を入力して下さい。"});
+            dialog->Ed_Name->setText(" 倉庫室");
+            dialog->grab().save(TestOutputFolder() + "/TfrmEntranceGroupSetup_Sub0.png");
+            dialog->btnOK->click();
+        });
+        form->btnAddNew->click();
+    }
     EXPECT_EQ(seen, (QStringList{"部屋の追加", "2", "", "3"}));
     EXPECT_EQ(Rooms(), (QStringList{"1:1:事務室", "2:3: 倉庫室", "3:2:会議室"}));
     EXPECT_EQ(form->GroupGrid->Cols(0).mid(1), (QStringList{"事務室", " 倉庫室", "会議室"}));
@@ -94,19 +96,21 @@ TEST_F(RoomScreen, EmptiedRoomIsDeleted) {
     form->GroupGrid->SetRow(1);
     QStringList seen;
     bool stayedOpen = false;
-    WhenShown<TfrmEntranceGroupSetup_Sub0>([&](TfrmEntranceGroupSetup_Sub0* dialog) {
-        seen = QStringList{dialog->windowTitle(), dialog->Ed_Name->text()} +
-               dialog->GroupGrid->Cols(0);
-        dialog->btnDelete->click();
-        dialog->btnDelete->click();
-        TMessageAnswers answers;
-        answers.Cancels = {true};
-        dialog->btnOK->click();
-        stayedOpen = dialog->isVisible();
-        dialog->btnOK->click();
-        EXPECT_EQ(answers.Texts, QStringList(2, "認証機が登録されていません。削除しますか？"));
-    });
-    form->btnEdit->click();
+    {
+        const TOnModal<TfrmEntranceGroupSetup_Sub0> drive([&](TfrmEntranceGroupSetup_Sub0* dialog) {
+            seen = QStringList{dialog->windowTitle(), dialog->Ed_Name->text()} +
+                   dialog->GroupGrid->Cols(0);
+            dialog->btnDelete->click();
+            dialog->btnDelete->click();
+            TMessageAnswers answers;
+            answers.Cancels = {true};
+            dialog->btnOK->click();
+            stayedOpen = dialog->isVisible();
+            dialog->btnOK->click();
+            EXPECT_EQ(answers.Texts, QStringList(2, "認証機が登録されていません。削除しますか？"));
+        });
+        form->btnEdit->click();
+    }
     EXPECT_EQ(seen, (QStringList{"部屋の編集", "事務室", "", "1", "2"}));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Rooms(), QStringList{"2:3:倉庫"});

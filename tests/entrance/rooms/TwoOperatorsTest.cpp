@@ -27,7 +27,7 @@ struct TwoOperators : ScreenFixture {
     void RoomDialog(std::function<void(TfrmEntranceGroupSetup_Sub0*)> act, bool newRoom = false) {
         TfrmEntranceGroupSetup* form = OpenMdiChild(EntranceSession().frmEntranceGroupSetup);
         ASSERT_TRUE(form);
-        WhenShown<TfrmEntranceGroupSetup_Sub0>(std::move(act));
+        const TOnModal<TfrmEntranceGroupSetup_Sub0> drive(std::move(act));
         if (newRoom) {
             form->btnAddNew->click();
         } else {

@@ -118,21 +118,23 @@ TEST_F(UnitScreen, TamperButtonOnlyForOperatorOne) {
 TEST_F(UnitScreen, AddsAUnitWithHours) {
     TfrmEntranceItemSetup* form = Open();
     QString offered, caption;
-    WhenShown<TfrmEntranceItemSetup_Sub0>([&](TfrmEntranceItemSetup_Sub0* dialog) {
-        offered = dialog->StaticTextID->text();
-        caption = dialog->windowTitle();
-        EXPECT_FALSE(form->Timer1->isActive()) << "the poll rests while the dialog shows";
-        EXPECT_FALSE(dialog->EditStartH->isEnabled());
-        dialog->EditName->setText("　裏口 ");
-        dialog->CheckKadou->click();
-        dialog->EditStartH->setText("8");
-        dialog->EditStartM->setText("30");
-        dialog->EditEndH->setText("17");
-        dialog->EditEndM->setText("15");
-        dialog->grab().save(TestOutputFolder() + "/TfrmEntranceItemSetup_Sub0.png");
-        dialog->BitBtnOK->click();
-    });
-    form->btnAddNew->click();
+    {
+        const TOnModal<TfrmEntranceItemSetup_Sub0> drive([&](TfrmEntranceItemSetup_Sub0* dialog) {
+            offered = dialog->StaticTextID->text();
+            caption = dialog->windowTitle();
+            EXPECT_FALSE(form->Timer1->isActive()) << "the poll rests while the dialog shows";
+            EXPECT_FALSE(dialog->EditStartH->isEnabled());
+            dialog->EditName->setText("　裏口 ");
+            dialog->CheckKadou->click();
+            dialog->EditStartH->setText("8");
+            dialog->EditStartM->setText("30");
+            dialog->EditEndH->setText("17");
+            dialog->EditEndM->setText("15");
+            dialog->grab().save(TestOutputFolder() + "/TfrmEntranceItemSetup_Sub0.png");
+            dialog->BitBtnOK->click();
+        });
+        form->btnAddNew->click();
+    }
     EXPECT_EQ(offered, "3");
     EXPECT_EQ(caption, "認証機の新規追加");
     EXPECT_TRUE(form->Timer1->isActive());
@@ -144,15 +146,17 @@ TEST_F(UnitScreen, AddsAUnitWithHours) {
     // Reopened, the dialog shows the hours; start = end saves none.
     Select(3);
     QStringList shown;
-    WhenShown<TfrmEntranceItemSetup_Sub0>([&](TfrmEntranceItemSetup_Sub0* dialog) {
-        shown = {dialog->windowTitle(), dialog->EditStartH->text(), dialog->EditStartM->text(),
-                 dialog->EditEndH->text(), dialog->EditEndM->text()};
-        Type(dialog->EditEndH, "8");
-        Type(dialog->EditEndM, "30");
-        dialog->BitBtnOK->click();
-        EXPECT_FALSE(dialog->CheckKadou->isChecked());
-    });
-    form->BitBtnEdit->click();
+    {
+        const TOnModal<TfrmEntranceItemSetup_Sub0> drive([&](TfrmEntranceItemSetup_Sub0* dialog) {
+            shown = {dialog->windowTitle(), dialog->EditStartH->text(), dialog->EditStartM->text(),
+                     dialog->EditEndH->text(), dialog->EditEndM->text()};
+            Type(dialog->EditEndH, "8");
+            Type(dialog->EditEndM, "30");
+            dialog->BitBtnOK->click();
+            EXPECT_FALSE(dialog->CheckKadou->isChecked());
+        });
+        form->BitBtnEdit->click();
+    }
     EXPECT_EQ(shown, (QStringList{"認証機の編集", "8", "30", "17", "15"}));
     EXPECT_EQ(Row(3), (QStringList{"3", "裏口", "", "", "停  止", "0"}));
     EXPECT_EQ(Column("SELECT 稼動開始 IS NULL FROM entranceState WHERE 認証機ID=3", true),

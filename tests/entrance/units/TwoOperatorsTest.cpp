@@ -28,7 +28,7 @@ struct TwoOperators : ScreenFixture {
 
     // Runs the unit dialog for an existing unit; `act` works in it while it shows.
     int UnitDialog(int id, std::function<void(TfrmEntranceItemSetup_Sub0*)> act) {
-        WhenShown<TfrmEntranceItemSetup_Sub0>(std::move(act));
+        const TOnModal<TfrmEntranceItemSetup_Sub0> drive(std::move(act));
         return (new TfrmEntranceItemSetup_Sub0(nullptr, nullptr))->ExecuteUnitDialog(id, false);
     }
     QStringList Units() {
