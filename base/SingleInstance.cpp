@@ -2,30 +2,51 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Whether the process runs: it exists and is not a zombie, whose lock is gone with its files.
-bool ProcessRuns(qint64 pid) {
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-        return false;
-    QFile stat("/proc/" + QString::number(pid) + "/stat");
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    // "pid (name) state ...": the name may hold blanks and parentheses.
-    const QByteArray line = stat.readAll();
-    const qsizetype end = line.lastIndexOf(')');
-    const char state = end >= 0 && end + 2 < line.size() ? line[end + 2] : 'R';
-    return state != 'Z' && state != 'X';
+// A copy that finds the path naming another file than the one it locked this often (the file
+// removed or replaced meanwhile, by hand or by another program) gives up.
+constexpr int MaxLockTries = 100;
+
+QString LockPath(const QString& mutexName) {
+    return TSingleInstance::SocketName(mutexName) + ".lock";
+}
+
+// A write lock on the whole file, owned by the open file (not the process), so two opens in
+// one process exclude each other too, and it is released when its last descriptor closes.
+struct flock WholeFile() {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return whole;
+}
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void PauseForTest() {
+    bool set = false;
+    const int ms = qEnvironmentVariableIntValue(TSingleInstance::TestLockPauseVariable, &set);
+    if (set && ms > 0)
+        QThread::msleep(ulong(std::min(ms, 60000)));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -42,7 +63,13 @@ TSingleInstance::TSingleInstance(const QString& mutexName, QObject* parent)
     });
 }
 
-TSingleInstance::~TSingleInstance() = default;
+// The socket goes before the lock: the copy that takes the lock next makes a socket of its
+// own, which this one must not remove on its way out.
+TSingleInstance::~TSingleInstance() {
+    FServer.close();
+    if (FLockFile >= 0)
+        ::close(FLockFile);
+}
 
 // The socket and its lock live in the user's runtime folder, so each user (and each test
 // with its own runtime folder) has its own.
@@ -54,18 +81,74 @@ QString TSingleInstance::SocketName(const QString& mutexName) {
     return folder + "/zz-instance-" + QString::fromLatin1(hash.toHex().left(16));
 }
 
+qint64 TSingleInstance::RunningCopy(const QString& mutexName) {
+    const int file =
+        ::open(QFile::encodeName(LockPath(mutexName)).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    struct flock probe = WholeFile();
+    qint64 pid = 0;
+    if (::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+        char text[24] = {};
+        const ssize_t read = ::pread(file, text, sizeof text - 1, 0);
+        pid = QByteArray(text, std::max<ssize_t>(read, 0)).trimmed().toLongLong();
+    }
+    ::close(file);
+    return pid;
+}
+
 bool TSingleInstance::Acquire() {
+    if (FLockFile >= 0)
+        return true;
     FEndReason.clear();
     FAnswered = false;
-    FLock = std::make_unique<QLockFile>(SocketName(FMutexName) + ".lock");
-    FLock->setStaleLockTime(0);
-    if (FLock->tryLock(0) || (!AskRunningCopy() && TakeStaleLock())) {
+    if (TakeLock()) {
         Listen();
         return true;
     }
-    FLock.reset();
+    if (FEndReason.isEmpty() && !AskRunningCopy())
+        FEndReason = "別のプログラムが起動中のため終了しました";
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(QCoreApplication::applicationName()),
                  qUtf8Printable(FEndReason));
+    return false;
+}
+
+// False with an empty reason when another copy holds the lock.
+bool TSingleInstance::TakeLock() {
+    const QString shown = LockPath(FMutexName);
+    const QByteArray path = QFile::encodeName(shown);
+    for (int tries = 0; tries < MaxLockTries; ++tries) {
+        const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (file < 0) {
+            FEndReason = "起動の確認に使うファイル " + shown +
+                         " を開けないため終了しました: " + SystemError(errno);
+            return false;
+        }
+        PauseForTest();
+        struct flock whole = WholeFile();
+        if (::fcntl(file, F_OFD_SETLK, &whole) != 0) {
+            const int error = errno;
+            ::close(file);
+            if (error != EAGAIN && error != EACCES)
+                FEndReason = "起動の確認に使うファイル " + shown +
+                             " をロックできないため終了しました: " + SystemError(error);
+            return false;
+        }
+        struct stat locked {
+        }, named{};
+        if (::fstat(file, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+            SameFile(locked, named)) {
+            FLockFile = file;
+            // The number is for RunningCopy alone; the lock stands without it.
+            const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+            if (::ftruncate(file, 0) != 0 ||
+                ::pwrite(file, pid.constData(), size_t(pid.size()), 0) < 0)
+                std::fprintf(stderr, "%s: %s\n", path.constData(), std::strerror(errno));
+            return true;
+        }
+        ::close(file);
+    }
+    FEndReason = "起動の確認に使うファイル " + shown + " が置き換えられ続けるため終了しました";
     return false;
 }
 
@@ -80,32 +163,7 @@ bool TSingleInstance::AskRunningCopy() {
     return FAnswered;
 }
 
-// No copy answered. A holder that still runs (starting, or hung) keeps its lock, and so does
-// an empty lock younger than EmptyLockStaleMs; the lock of one that ended is removed, which the
-// lock's own file lock allows only when no process holds it, and taken.
-bool TSingleInstance::TakeStaleLock() {
-    qint64 pid = 0;
-    QString host, application;
-    const bool named = FLock->getLockInfo(&pid, &host, &application);
-    if (named && ProcessRuns(pid)) {
-        FEndReason = "既に起動しているプログラム (プロセス " + QString::number(pid) +
-                     ") が応答しないため終了しました";
-        return false;
-    }
-    // A copy that starts makes the file first and locks and fills it a moment later: until
-    // then the file is empty and no lock shows that it is in use.
-    const QFileInfo file(SocketName(FMutexName) + ".lock");
-    if (!named && file.exists() &&
-        file.lastModified().msecsTo(QDateTime::currentDateTime()) < EmptyLockStaleMs) {
-        FEndReason = "別のプログラムが起動中のため終了しました";
-        return false;
-    }
-    if (FLock->removeStaleLockFile() && FLock->tryLock(0))
-        return true;
-    FEndReason = "起動中の別のプログラムがロックを持ち、応答しないため終了しました";
-    return false;
-}
-
+// Only the copy that holds the lock gets here: a socket left at the name is a dead copy's.
 void TSingleInstance::Listen() {
     QLocalServer::removeServer(SocketName(FMutexName));
     FServer.listen(SocketName(FMutexName));

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <functional>
-#include <memory>
 
-// Lets one copy of a program run per user: the first copy holds a lock named after the
-// mutex name and listens on a local socket; a later copy asks it to show its window. A lock
-// whose holder has ended (killed, even while it started) is taken over: only a copy that runs
-// or starts keeps a later one from starting.
+// Lets one copy of a program run per user: the first copy holds a lock on a file named after
+// the mutex name and listens on a local socket; a later copy asks it to show its window.
+//
+// The lock is the kernel's record lock on the open file, so it goes with its holder however
+// that ends (killed, even while it starts), and nothing else stands for a running copy: the
+// file is never removed, so no copy can take a lock that another holds or is about to take.
+// A copy opens or creates the file, locks it, then checks that the path still names the file
+// it locked (the same device and inode), and starts again from the open when it does not.
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -17,9 +19,9 @@ public:
     ~TSingleInstance() override;
     Q_DISABLE_COPY(TSingleInstance)
 
-    // True for the first copy, which then listens; false when another copy runs: it was
-    // asked to show itself, or it did not answer. Either way the reason is on standard error
-    // and in EndReason().
+    // True for the copy that holds the lock, which then listens; false when another copy
+    // holds it: that copy was asked to show itself, or it did not answer. Either way the
+    // reason is on standard error and in EndReason().
     bool Acquire();
     // Why Acquire gave false; empty after true.
     QString EndReason() const { return FEndReason; }
@@ -29,19 +31,22 @@ public:
     std::function<void()> OnActivate;
 
     static QString SocketName(const QString& mutexName);
+    // The process of the copy that holds the lock of `mutexName` now; 0 when none does.
+    static qint64 RunningCopy(const QString& mutexName);
     // How long a later copy waits for the running copy to answer.
     static constexpr int AnswerWaitMs = 1000;
-    // An empty lock file is a copy's that is starting until it is this old; older, its copy
-    // was killed before it wrote the file.
-    static constexpr int EmptyLockStaleMs = 5000;
+    // For tests: a copy pauses this many ms (at most 60000) between opening or creating the
+    // lock file and locking it, as a loaded machine may make it.
+    static constexpr char TestLockPauseVariable[] = "ZEZODUZU_TEST_LOCK_PAUSE";
 
 private:
+    bool TakeLock();
     bool AskRunningCopy();
-    bool TakeStaleLock();
     void Listen();
 
     QString FMutexName;
-    std::unique_ptr<QLockFile> FLock;
+    // The lock file, open and locked while this copy runs; -1 before.
+    int FLockFile = -1;
     QLocalServer FServer;
     QString FEndReason;
     bool FAnswered = false;

@@ -10,17 +10,19 @@
 #include "protocol/CommRequests.h"
 #include "ui/CopyData.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTcpSocket>
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace reruzida {
 
 namespace {
 
-// Keeps a request sent to a unit, each (unit, code) once and oldest first. No more can be on
-// their way than the send queue holds.
+// Keeps a request sent to a unit, each (unit, code) once and oldest first; no more than the
+// send queue holds, the oldest forgotten first.
 template <typename Sent> void RememberSent(std::deque<Sent>& sent, Sent request) {
     std::erase_if(sent, [&](const Sent& kept) {
         return kept.Unit == request.Unit && kept.Code == request.Code;
@@ -30,19 +32,38 @@ template <typename Sent> void RememberSent(std::deque<Sent>& sent, Sent request)
         sent.pop_front();
 }
 
-// Takes the request an answer of the unit answers; a unit that does not echo the code answers
-// the oldest request sent to it.
-template <typename Sent>
-std::optional<Sent> TakeAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
-    const auto found = std::find_if(sent.begin(), sent.end(), [&](const Sent& request) {
+// The request an answer of the unit answers; a unit that does not echo the code answers the
+// oldest request sent to it.
+template <typename Sent> auto FindAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
+    return std::find_if(sent.begin(), sent.end(), [&](const Sent& request) {
         return request.Unit == unit && (code.isEmpty() || request.Code == code);
     });
+}
+
+// Takes the request an answer of the unit answers.
+template <typename Sent>
+std::optional<Sent> TakeAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
+    const auto found = FindAnswered(sent, unit, code);
     if (found == sent.end())
         return std::nullopt;
     Sent answered = std::move(*found);
     sent.erase(found);
     return answered;
 }
+
+// What the removals sent to one unit are doing: in the send queue (or on the line), or off
+// the line with no answer handled yet.
+struct TUnitRemovals {
+    bool Answering = false;
+    QSet<QString> Queued;
+    QSet<QString> Unanswered;
+
+    // How many more may go to the send queue: its share once it answers, else one.
+    int Room() const {
+        const bool owes = !Answering || !Unanswered.isEmpty();
+        return (owes ? 1 : TAwaitedAnswers::RemovalShare) - int(Queued.size());
+    }
+};
 
 } // namespace
 
@@ -85,35 +106,92 @@ void TAwaitedAnswers::KeepRemoval(int unit, const QString& code) {
 }
 
 void TAwaitedAnswers::SendPendingRemovals(int unit) {
-    const QString filter =
-        unit == 0 ? FLine.UnitFilter()
-                  : (FLine.IsValidUnit(unit) ? "M_使用認証機.認証機ID=" + QString::number(unit)
-                                             : QString());
-    const int room = RemovalPortion - FLine.Driver.QueuedCount(RemovalCommand);
-    if (filter.isEmpty() || room < RemovalPortion / 2)
+    SendRemovals(unit, false);
+}
+
+void TAwaitedAnswers::SendRemovalsAgain() {
+    SendRemovals(0, true);
+}
+
+void TAwaitedAnswers::UnitFound(int unit) {
+    FAnswering.remove(unit);
+    ForgetRemovalsPast(unit, FRemovalsSent.size());
+    SendRemovals(0, false);
+}
+
+void TAwaitedAnswers::SendRemovals(int unit, bool again) {
+    std::map<int, TUnitRemovals> units;
+    for (int id = 1; id <= MaxUnitId; ++id)
+        if ((unit == 0 || id == unit) && FLine.IsValidUnit(id))
+            units[id].Answering = FAnswering.contains(id);
+    for (const TRemovalSent& sent : FRemovalsSent) {
+        const auto found = units.find(sent.Unit);
+        if (found != units.end())
+            (IsQueued(sent) ? found->second.Queued : found->second.Unanswered) << sent.Code;
+    }
+    QStringList withRoom;
+    for (const auto& [id, removals] : units)
+        if (removals.Room() > 0)
+            withRoom << "認証機ID=" + QString::number(id);
+    if (withRoom.isEmpty())
         return;
     TDBQueryODBC& query = *FDM1.sqlEntrance;
     query.Close();
     query.SetReadOnly(true);
-    query.SQL().Assign(QStringList{"SELECT 個人コード, 認証機ID FROM M_使用認証機",
-                                   "WHERE (削除=True) AND (" + filter + ")",
-                                   "ORDER BY 認証機ID, 個人コード"});
+    query.SQL().Assign(QStringList{"SELECT 認証機ID FROM M_使用認証機",
+                                   "WHERE (削除=True) AND (" + withRoom.join(" OR ") + ")",
+                                   "GROUP BY 認証機ID"});
     query.Open();
-    QList<std::pair<int, QString>> removals;
-    for (; !query.Eof() && removals.size() < room; query.Next()) {
-        const int rowUnit = query.FieldByName("認証機ID")->AsInteger();
-        const QString code = query.FieldByName("個人コード")->AsString();
-        if (!FLine.Driver.IsQueued(rowUnit, RemovalCommand, code))
-            removals << std::pair(rowUnit, code);
-    }
+    QList<int> marked;
+    for (; !query.Eof(); query.Next())
+        marked << query.FieldByName("認証機ID")->AsInteger();
     query.Close();
-    for (const auto& [rowUnit, code] : removals)
-        SendRemoval(rowUnit, code);
+    // Each unit's oldest marks, as many as it has room for.
+    QList<std::pair<int, QStringList>> shares;
+    for (int id : marked) {
+        const TUnitRemovals& removals = units[id];
+        query.SQL().Assign(QStringList{
+            "SELECT 個人コード FROM M_使用認証機",
+            "WHERE (削除=True) AND (認証機ID=" + QString::number(id) + ")", "ORDER BY 個人コード"});
+        query.Open();
+        QStringList codes;
+        for (; !query.Eof() && codes.size() < removals.Room(); query.Next()) {
+            const QString code = query.FieldByName("個人コード")->AsString();
+            if (!removals.Queued.contains(code) && (again || !removals.Unanswered.contains(code)))
+                codes << code;
+        }
+        query.Close();
+        shares.append({id, codes});
+    }
+    for (int turn = 0; turn < RemovalShare; ++turn)
+        for (const auto& [id, codes] : shares)
+            if (turn < codes.size())
+                SendRemoval(id, codes[turn]);
 }
 
 QString TAwaitedAnswers::TakeRemovalSent(int unit, const QString& code) {
-    const auto answered = TakeAnswered(FRemovalsSent, unit, code);
-    return answered ? answered->Code : code;
+    FAnswering.insert(unit);
+    const auto answered = FindAnswered(FRemovalsSent, unit, code);
+    if (answered == FRemovalsSent.end())
+        return code;
+    const QString person = answered->Code;
+    const auto sentBefore = std::size_t(answered - FRemovalsSent.begin());
+    FRemovalsSent.erase(answered);
+    ForgetRemovalsPast(unit, sentBefore);
+    return person;
+}
+
+bool TAwaitedAnswers::IsQueued(const TRemovalSent& sent) const {
+    return FLine.Driver.IsQueued(sent.Unit, RemovalCommand, sent.Code);
+}
+
+void TAwaitedAnswers::ForgetRemovalsPast(int unit, std::size_t count) {
+    const auto end = FRemovalsSent.begin() + std::ptrdiff_t(count);
+    FRemovalsSent.erase(std::remove_if(FRemovalsSent.begin(), end,
+                                       [&](const TRemovalSent& sent) {
+                                           return sent.Unit == unit && !IsQueued(sent);
+                                       }),
+                        end);
 }
 
 bool TAwaitedAnswers::ReadImage(int unit, const QString& code, QTcpSocket* client) {

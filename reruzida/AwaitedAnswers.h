@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <utility>
@@ -39,11 +40,19 @@ void SendImageAnswer(const QString& code, const TImageRead& read);
 // confirms it with RDA, which deletes the row. A row that another program marked, or one kept
 // while the unit was away, is sent again whenever its unit is found and with every expiry
 // tick, also after a restart.
+//
+// The send queue holds each present unit's own removals only, RemovalShare at most, taken in
+// turn unit by unit, each unit's oldest marks first: a unit with thousands of marks, or one
+// that fell silent after the scan, holds back no other unit's removals. A removal sent is
+// awaited until its unit answers; the line takes a unit's commands in the order they were
+// sent, so those sent to it before the one it answered, still unanswered, never will be.
 class TAwaitedAnswers {
 public:
-    // Removals go to the send queue this many at most (about six seconds of the line), so
-    // they leave it room for every other command, a found unit's run command above all.
-    static constexpr int RemovalPortion = 20;
+    // Removals of one unit in the send queue at most (about one second of the line), once it
+    // has answered one since it was found; until then, and while it owes the answer to one
+    // that left the queue, it has one at a time, so a unit switched off costs the others one
+    // silence at a time.
+    static constexpr int RemovalShare = 3;
 
     TAwaitedAnswers(TDM1& dm1, TJobLine& line);
     TAwaitedAnswers(const TAwaitedAnswers&) = delete;
@@ -54,15 +63,19 @@ public:
     // EConvertError for an empty code (a request line ",3", or a unit's RWA without a code),
     // keeping nothing.
     void KeepRemoval(int unit, const QString& code);
-    // Queues RDR for the rows marked 削除 of the unit (0: of every present unit), when present
-    // and not queued already, up to RemovalPortion waiting; nothing while more than half of a
-    // portion waits. The next portion follows as the units answer, with the expiry tick, and
-    // when a unit is found.
+    // Queues RDR for the rows marked 削除 of the unit (0: of every present unit) that are not
+    // sent yet, within each unit's share. The next follow as the units answer.
     void SendPendingRemovals(int unit = 0);
+    // The same, and a removal sent whose answer did not come is sent again (the expiry tick).
+    void SendRemovalsAgain();
+    // The unit was found: what was sent to it before is not answered any more, and its marks
+    // go out with the other units'.
+    void UnitFound(int unit);
     // Queues RDR for the person on the unit and notes it as sent.
     void SendRemoval(int unit, const QString& code);
     // The person an RDA of the unit is about: `code`, or for an empty code the oldest removal
-    // sent to the unit (empty when none); either is no longer counted as sent.
+    // sent to the unit (empty when none); either is no longer awaited, nor are the unanswered
+    // ones sent to the unit before it.
     QString TakeRemovalSent(int unit, const QString& code);
     // Before the program ends: no removal counts as sent any more.
     void ForgetRemovalsSent();
@@ -75,12 +88,19 @@ public:
     TImageRead TakeImageRead(int unit, const QString& code);
 
 private:
+    void SendRemovals(int unit, bool again);
+    bool IsQueued(const TRemovalSent& sent) const;
+    // Forgets the removals sent to the unit that are off the line, among the first `count`
+    // sent.
+    void ForgetRemovalsPast(int unit, std::size_t count);
+
     TDM1& FDM1;
     TJobLine& FLine;
-    // Removals sent and not yet answered, oldest first, each (unit, code) once; only an
-    // answer without the code needs them. No more can be on their way than the send queue
-    // holds.
+    // Removals sent and not yet answered, in the order sent, each (unit, code) once: those in
+    // the send queue, those on their way back, and those their unit did not answer.
     std::deque<TRemovalSent> FRemovalsSent;
+    // The units that answered a removal since they were found.
+    QSet<int> FAnswering;
     // Image reads sent and not yet answered, oldest first, each (unit, code) once.
     std::deque<TImageRead> FImageReads;
 };

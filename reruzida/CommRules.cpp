@@ -240,11 +240,13 @@ void TCommRules::ActOnReply(uint32_t now, const QByteArray& frame) {
     }
 }
 
+// The run command is queued before the unit shows as present, so nothing the window thread
+// queues for the unit goes before it.
 void TCommRules::ScanFound(uint32_t now, int unit) {
+    FQueue.Push({unit, RunCommand, "1"});
     UnitPresent[unit] = true;
     SendAck(now, unit);
     FLink.Found(unit);
-    FQueue.Push({unit, RunCommand, "1"});
     if (FExchange == TExchange::Probe)
         FLink.Post(WM_UNIT_FOUND, unit);
 }

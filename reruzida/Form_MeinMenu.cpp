@@ -267,8 +267,7 @@ bool TfrmMainMenu::event(QEvent* event) {
     case WM_UNIT_FOUND:
         // Without the data side (a monitor on its own) there is nothing kept to send.
         if (FJobs)
-            RunLogged(
-                [this, unit = int(message->WParam)] { FJobs->Answers.SendPendingRemovals(unit); });
+            RunLogged([this, unit = int(message->WParam)] { FJobs->Answers.UnitFound(unit); });
         break;
     default:
         break;

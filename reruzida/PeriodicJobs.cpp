@@ -210,7 +210,7 @@ void TPeriodicJobs::ProcessTick(int msg) {
     } else if (msg == WM_TICK_REGISTER) {
         RunLogged([this] { SendPendingRegistrations(); });
     } else if (msg == WM_TICK_EXPIRE) {
-        RunLogged([this] { FAnswers.SendPendingRemovals(); });
+        RunLogged([this] { FAnswers.SendRemovalsAgain(); });
         RunLogged([this] { DeleteExpiredUsers(); });
     }
 }

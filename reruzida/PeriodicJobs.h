@@ -26,7 +26,7 @@ public:
 
     // WM_TICK_UNITSTATE, WM_TICK_REGISTER, WM_TICK_EXPIRE: runs the job (errors go to the
     // error log), after retrying waiting records; the expiry tick first sends the removals
-    // still waiting for their units (TAwaitedAnswers::SendPendingRemovals).
+    // still waiting for their units (TAwaitedAnswers::SendRemovalsAgain).
     void ProcessTick(int msg);
 
     // TSR and both tamper flags cleared, when the unit's case was opened and closed.

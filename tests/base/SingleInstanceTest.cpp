@@ -4,55 +4,72 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
+
+constexpr int WaitMs = 15000;
 
 QString LockPath(const QString& mutexName) {
     return TSingleInstance::SocketName(mutexName) + ".lock";
 }
 
-// The lock file a copy of this program leaves when it is killed: naming process `pid`, or
-// empty when the copy was killed between making the file and writing it (pid 0).
-void LeaveLock(const QString& mutexName, qint64 pid) {
-    QByteArray content;
-    if (pid != 0) {
-        QLockFile real(LockPath(mutexName));
-        ASSERT_TRUE(real.tryLock(0));
-        QFile written(LockPath(mutexName));
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        content = written.readAll();
-        real.unlock();
-        content = QByteArray::number(pid) + content.mid(content.indexOf('\n'));
+// A copy of a program that runs one copy at a time (tests/base/instancecopy), as a process.
+class TCopy {
+public:
+    ~TCopy() { Kill(); }
+
+    // `pauseMs` holds the copy between opening or creating its lock file and locking it.
+    void Start(const QString& mutexName, int pauseMs = 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(TSingleInstance::TestLockPauseVariable, QString::number(pauseMs));
+        FProcess.setProcessEnvironment(environment);
+        FProcess.start(qEnvironmentVariable("ZZ_BUILD_DIR") + "/tests/base/instance_copy",
+                       {mutexName});
+        ASSERT_TRUE(FProcess.waitForStarted(WaitMs));
     }
-    QFile left(LockPath(mutexName));
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.write(content);
-}
+    // It holds the lock and runs.
+    bool Runs() {
+        FOutput += FProcess.readAllStandardOutput();
+        return FProcess.state() == QProcess::Running && FOutput.contains("running");
+    }
+    // It ended as a copy that may not run does, saying why.
+    bool EndedAsSecond() {
+        FProcess.waitForFinished(0);
+        return FProcess.state() == QProcess::NotRunning &&
+               FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 1 &&
+               QString::fromUtf8(FProcess.readAllStandardError()).contains("終了しました");
+    }
+    bool Ended() { return FProcess.state() == QProcess::NotRunning; }
+    qint64 Pid() const { return FProcess.processId(); }
+    // Killed: it leaves its lock file and its socket behind.
+    void Kill() {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.kill();
+        FProcess.waitForFinished(WaitMs);
+    }
 
-// The lock file dates from `ms` ago.
-void AgeLock(const QString& mutexName, int ms) {
-    QFile lock(LockPath(mutexName));
-    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addMSecs(-ms),
-                                 QFileDevice::FileModificationTime));
-}
+private:
+    QProcess FProcess;
+    QByteArray FOutput;
+};
 
-// A child process that has ended; with `reaped` false it stays a zombie until Reap.
-pid_t EndedChild(bool reaped) {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    siginfo_t info{};
-    ::waitid(P_PID, id_t(child), &info, WEXITED | (reaped ? 0 : WNOWAIT));
-    return child;
-}
-
-void Reap(pid_t child) {
-    ::waitpid(child, nullptr, 0);
+// Waits until one of the two copies runs and the other has ended; the one that runs.
+TCopy* OneRuns(TCopy& a, TCopy& b) {
+    TCopy* running = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            running = a.Ended() && b.Runs() ? &b : b.Ended() && a.Runs() ? &a : nullptr;
+            return running != nullptr;
+        },
+        WaitMs);
+    return running;
 }
 
 } // namespace
@@ -76,54 +93,63 @@ TEST(SingleInstance, SecondCopyAsksTheFirstToShowItself) {
     EXPECT_TRUE(other.Acquire());
 }
 
-// A copy killed at any moment leaves its lock behind, and the program still starts: whether its
-// process is gone, a zombie its parent has not reaped yet, or it never wrote the lock's content
-// (some seconds ago).
-TEST(SingleInstance, ALockLeftByAnEndedCopyIsTakenOver) {
-    const pid_t gone = EndedChild(true);
-    const pid_t zombie = EndedChild(false);
-    const struct {
-        const char* Holder;
-        qint64 Pid;
-    } cases[] = {{"gone", gone}, {"zombie", zombie}, {"no content", 0}};
-    for (const auto& left : cases) {
-        const QString name = QString("StaleLock ") + left.Holder;
-        ASSERT_NO_FATAL_FAILURE(LeaveLock(name, left.Pid));
-        ASSERT_NO_FATAL_FAILURE(AgeLock(name, TSingleInstance::EmptyLockStaleMs + 1000));
-        TSingleInstance next(name);
-        EXPECT_TRUE(next.Acquire()) << left.Holder << ": " << next.EndReason().toStdString();
-        // It holds the lock now, and answers the copy after it.
-        TSingleInstance after(name);
-        EXPECT_FALSE(after.Acquire()) << left.Holder;
-        EXPECT_TRUE(after.OtherCopyAnswered()) << left.Holder;
-    }
-    Reap(zombie);
+// A first copy stalls between making its lock file and locking it, so long that the empty file
+// looks like one a copy killed while starting left behind; a second copy starts meanwhile.
+// Exactly one of them runs, and the socket that brings it forward is still there once the
+// other has ended.
+TEST(SingleInstance, ACopyStalledBeforeItsLockAndASecondStartRunOnlyOne) {
+    TCopy first, second;
+    first.Start("Stalled", 2000);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(LockPath("Stalled")); }, WaitMs));
+    QFile lock(LockPath("Stalled"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    second.Start("Stalled");
+    TCopy* running = OneRuns(first, second);
+    ASSERT_NE(running, nullptr) << "first " << first.Runs() << ", second " << second.Runs();
+    EXPECT_TRUE((running == &first ? second : first).EndedAsSecond());
+    EXPECT_EQ(TSingleInstance::RunningCopy("Stalled"), running->Pid());
+    TSingleInstance third("Stalled");
+    EXPECT_FALSE(third.Acquire());
+    EXPECT_TRUE(third.OtherCopyAnswered()) << third.EndReason().toStdString();
 }
 
-// A copy that runs but does not answer (starting, or hung) keeps its lock, and the start that
-// ends says why.
-TEST(SingleInstance, ACopyThatRunsWithoutAnsweringKeepsItsLock) {
-    QLockFile running(LockPath("Silent"));
-    ASSERT_TRUE(running.tryLock(0));
+// A copy killed leaves its lock file and socket behind; two copies started at once over them
+// run one, fifty times over.
+TEST(SingleInstance, FiftyStartsOverADeadCopysLockRunOneEachTime) {
+    auto running = std::make_unique<TCopy>();
+    running->Start("Restarted");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running->Runs(); }, WaitMs));
+    for (int round = 0; round < 50; ++round) {
+        running->Kill();
+        ASSERT_TRUE(QFile::exists(LockPath("Restarted")));
+        EXPECT_EQ(TSingleInstance::RunningCopy("Restarted"), 0) << round;
+        auto a = std::make_unique<TCopy>();
+        auto b = std::make_unique<TCopy>();
+        a->Start("Restarted");
+        b->Start("Restarted");
+        TCopy* next = OneRuns(*a, *b);
+        ASSERT_NE(next, nullptr) << "round " << round;
+        EXPECT_TRUE((next == a.get() ? *b : *a).EndedAsSecond()) << round;
+        running = next == a.get() ? std::move(a) : std::move(b);
+    }
+}
+
+// A copy that holds the lock and does not answer (starting, or hung) keeps it: a later start
+// ends and says so, and runs once the lock is let go.
+TEST(SingleInstance, ACopyThatHoldsTheLockWithoutAnsweringKeepsIt) {
+    const int held = ::open(QFile::encodeName(LockPath("Silent")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
     TSingleInstance next("Silent");
     EXPECT_FALSE(next.Acquire());
     EXPECT_FALSE(next.OtherCopyAnswered());
-    EXPECT_TRUE(next.EndReason().contains(QString::number(QCoreApplication::applicationPid())))
-        << next.EndReason().toStdString();
-    running.unlock();
-    EXPECT_TRUE(next.Acquire());
-}
-
-// A copy that starts has made its lock file and not yet locked or written it: the file is
-// empty, and a second copy started then must leave it and end. Only an empty file some
-// seconds old was left by a copy killed there.
-TEST(SingleInstance, AnEmptyLockOfACopyThatStartsIsKept) {
-    ASSERT_NO_FATAL_FAILURE(LeaveLock("Starting", 0));
-    TSingleInstance second("Starting");
-    EXPECT_FALSE(second.Acquire());
-    EXPECT_FALSE(second.OtherCopyAnswered());
-    EXPECT_TRUE(QFile::exists(LockPath("Starting")));
-    EXPECT_FALSE(second.EndReason().isEmpty());
-    ASSERT_NO_FATAL_FAILURE(AgeLock("Starting", TSingleInstance::EmptyLockStaleMs + 1000));
-    EXPECT_TRUE(second.Acquire()) << second.EndReason().toStdString();
+    EXPECT_EQ(next.EndReason(), "別のプログラムが起動中のため終了しました");
+    ::close(held);
+    EXPECT_TRUE(next.Acquire()) << next.EndReason().toStdString();
+    EXPECT_EQ(TSingleInstance::RunningCopy("Silent"), QCoreApplication::applicationPid());
 }

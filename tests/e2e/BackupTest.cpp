@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -77,10 +76,9 @@ protected:
         if (FindWindowByCaption(CommCaption))
             SendCopyData(CommCaption, CD_TERMINATE, "e2e", {});
         (void)QTest::qWaitFor([] { return !FindWindowByCaption(CommCaption); }, WaitMs);
-        qint64 pid = 0;
-        QString host, app;
-        QLockFile lock(TSingleInstance::SocketName("hMutexZentoria") + ".lock");
-        if (!lock.tryLock(5000) && lock.getLockInfo(&pid, &host, &app) && pid > 0)
+        (void)QTest::qWaitFor([] { return TSingleInstance::RunningCopy("hMutexZentoria") == 0; },
+                              5000);
+        if (const qint64 pid = TSingleInstance::RunningCopy("hMutexZentoria"); pid > 0)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         if (Comm.state() != QProcess::NotRunning) {
             Comm.kill();

@@ -13,6 +13,7 @@
 #include "entrance/liveviews/Form_EntranceGroupNowViewList.h"
 #include "entrance/liveviews/Frame_EntranceGroupNowView.h"
 #include "entrance/units/Form_EntranceItemSetup.h"
+#include "reruzida/AwaitedAnswers.h"
 #include "reruzida/CommDriver.h"
 #include "reruzida/Requests.h"
 #include "storage/Connection.h"
@@ -392,4 +393,117 @@ TEST_F(CommRules, RemovalsWaitingAtTheStartHoldBackNoRunCommandAndNoPoll) {
         ASSERT_TRUE(longestGap.contains(unit)) << unit;
         EXPECT_LT(longestGap[unit], 3000) << unit;
     }
+}
+
+namespace {
+
+// Rows of M_使用認証機 for the persons `codes` on the unit, marked 削除 when `removing`; the
+// unit holds the persons.
+void AddUnitRows(TUnitSimulator& sim, const QString& database, int unit, const QStringList& codes,
+                 bool removing) {
+    QStringList rows;
+    for (const QString& code : codes) {
+        sim.Hold(unit, code);
+        rows << QString("('%1',%2,1,%3,0)").arg(code).arg(unit).arg(removing ? 1 : 0);
+    }
+    SqlConnection::OpenDatabase(database)->Execute(
+        "INSERT INTO M_使用認証機 (個人コード,認証機ID,登録,削除,登録不可) VALUES " +
+        rows.join(','));
+}
+
+QStringList Codes(const QString& prefix, int count) {
+    QStringList codes;
+    for (int i = 1; i <= count; ++i)
+        codes << prefix + QString("%1").arg(i, 3, 10, QChar('0'));
+    return codes;
+}
+
+// "unit:rows" of M_使用認証機, by unit.
+QStringList RowsByUnit(const QString& database) {
+    QStringList rows;
+    auto query = SqlConnection::OpenDatabase(database)->Prepare(
+        "SELECT 認証機ID, count(*) FROM M_使用認証機 GROUP BY 認証機ID ORDER BY 1");
+    while (query->Step())
+        rows << query->Value(0).toString() + ":" + query->Value(1).toString();
+    return rows;
+}
+
+// The removals on the line from `fromMs` on.
+QList<TSimFrame> Removals(const TUnitSimulator& sim, qint64 fromMs = 0) {
+    QList<TSimFrame> removals;
+    for (const TSimFrame& frame : sim.Frames())
+        if (frame.Command == RemovalCommand && frame.AtMs >= fromMs)
+            removals << frame;
+    return removals;
+}
+
+QList<int> UnitsOf(const QList<TSimFrame>& frames) {
+    QList<int> units;
+    for (const TSimFrame& frame : frames)
+        units << frame.Destination;
+    return units;
+}
+
+} // namespace
+
+// Unit 1 falls silent after the scan with 60 removals kept for it: it stays present, and the
+// removals asked for units 2 and 3 go out at once all the same, behind no more than one
+// share of unit 1's, while unit 1's rows stay until it answers.
+TEST_F(CommRules, ASilentUnitHoldsBackNoOtherUnitsRemovals) {
+    AtTestPace(FProgram);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    FSim1.SetFault(1, TSimFault::Silence, -1);
+    const QString database = FData.File(DatabaseFileName);
+    AddUnitRows(FSim1, database, 1, Codes("1", 60), true);
+    AddUnitRows(FSim1, database, 2, {"2000001"}, false);
+    AddUnitRows(FSim1, database, 3, {"3000001"}, false);
+    // The request comes as unit 1's removals have begun to go out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Removals(FSim1).isEmpty(); }, 30000));
+    const qint64 requested = FSim1.ElapsedMs();
+    ASSERT_TRUE(Request(CD_DELETE_USERS, "2000001,2\r\n3000001,3\r\n" + QByteArray(1, '\0')));
+    const auto both = [&] {
+        const QList<int> units = UnitsOf(Removals(FSim1, requested));
+        return units.contains(2) && units.contains(3) ? std::max(units.indexOf(2), units.indexOf(3))
+                                                      : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return both() >= 0; }, 30000))
+        << "unit 1's removals meanwhile: " << UnitsOf(Removals(FSim1, requested)).count(1);
+    const QList<TSimFrame> removals = Removals(FSim1, requested);
+    EXPECT_LE(UnitsOf(removals).mid(0, both()).count(1), reruzida::TAwaitedAnswers::RemovalShare);
+    std::cout << "request to the last removal of units 2 and 3: "
+              << removals[both()].AtMs - requested << " ms\n";
+    // Each row goes with its unit's answer: unit 1's stay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RowsByUnit(database) == QStringList{"1:60"}; }, 10000))
+        << RowsByUnit(database).join(' ').toStdString();
+}
+
+// With every unit answering, the removals kept for three units go out unit by unit in turn.
+TEST_F(CommRules, RemovalsForSeveralUnitsGoOutInTurn) {
+    AtTestPace(FProgram);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    constexpr int Each = 10;
+    const QString database = FData.File(DatabaseFileName);
+    for (int unit = 1; unit <= 3; ++unit)
+        AddUnitRows(FSim1, database, unit, Codes(QString::number(unit), Each), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowsByUnit(database).isEmpty(); }, 60000))
+        << RowsByUnit(database).join(' ').toStdString();
+    const QList<int> units = UnitsOf(Removals(FSim1));
+    ASSERT_EQ(units.size(), 3 * Each);
+    EXPECT_EQ(units.mid(0, 3), QList<int>({1, 2, 3}));
+    // No unit gets ahead of another by more than its share.
+    QMap<int, int> sent;
+    int widest = 0;
+    for (int unit : units) {
+        ++sent[unit];
+        const auto [fewest, most] = std::minmax({sent[1], sent[2], sent[3]});
+        widest = std::max(widest, most - fewest);
+    }
+    EXPECT_LE(widest, reruzida::TAwaitedAnswers::RemovalShare)
+        << QDebug::toString(units).toStdString();
+    for (int unit = 1; unit <= 3; ++unit)
+        EXPECT_EQ(FSim1.PersonCount(unit), 0) << unit;
 }

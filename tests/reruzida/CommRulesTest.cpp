@@ -35,10 +35,14 @@ public:
     QMap<int, std::function<QList<QByteArray>(const QByteArray&)>> Fault;
     std::deque<QByteArray> Reads;
     uint32_t Now = 0;
+    // Called as each ACK goes on the line.
+    std::function<void(int unit)> OnAck;
 
     void Write(const QByteArray& bytes) override {
         const int unit = uint8_t(bytes[DestinationOffset]);
         if (bytes[CommandOffset] == ACK) {
+            if (OnAck)
+                OnAck(unit);
             Sent << QString("ACK %1").arg(unit);
             SentAt << Now;
             Records.remove(unit);
@@ -121,7 +125,15 @@ struct TRun {
 
 TEST(CommRules, ScanFindsTheUnitsUpToTheFirstSilentOne) {
     TRun run({1, 2, 3});
+    // A unit shows as present only once its run command is queued, so the window thread
+    // queues nothing for it ahead of that.
+    run.Line.OnAck = [&](int unit) {
+        if (run.Present[unit] && !run.Line.Commands().contains(QString("USR %1").arg(unit))) {
+            EXPECT_TRUE(run.Queue.Holds({unit, RunCommand, "1"})) << unit;
+        }
+    };
     ASSERT_TRUE(run.Scanned(3));
+    run.Line.OnAck = {};
     EXPECT_EQ(run.Line.Commands().mid(0, 7),
               QStringList({"VRR 1", "VRR 2", "VRR 3", "VRR 4", "USR 1", "USR 2", "USR 3"}));
     EXPECT_EQ(run.Line.FoundUnits, QList<int>({1, 2, 3}));

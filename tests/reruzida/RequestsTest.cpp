@@ -175,12 +175,14 @@ TEST_F(RemovalRoad, ALineWithoutACodeIsRefused) {
     EXPECT_TRUE(Sent.isEmpty());
 }
 
-// Removals go to the send queue a portion at a time, so they never fill it; one the queue
-// could not take stays kept and goes with the next tick.
-TEST_F(RemovalRoad, RemovalsGoOutAPortionAtATimeAndAFullQueueLosesNone) {
+// Removals go to the send queue the units in turn, one a unit until it answers, then its
+// share, so they never fill it; one the queue could not take stays kept and goes with the
+// next tick. One sent and not answered goes again with the expiry tick, one a unit while the
+// unit owes answers.
+TEST_F(RemovalRoad, RemovalsGoOutAShareOfEachUnitInTurnAndAFullQueueLosesNone) {
     QStringList rows;
-    for (int i = 1; i <= 2 * TAwaitedAnswers::RemovalPortion; ++i)
-        rows << QString("('%1', 2, 1, 1, 0)").arg(i, 3, 10, QChar('0'));
+    for (int i = 1; i <= 5; ++i)
+        rows << QString("('2%1', 2, 1, 1, 0), ('3%1', 3, 1, 1, 0)").arg(i);
     Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES " +
            rows.join(", "));
     QueueFull = true;
@@ -188,10 +190,36 @@ TEST_F(RemovalRoad, RemovalsGoOutAPortionAtATimeAndAFullQueueLosesNone) {
     EXPECT_TRUE(Sent.isEmpty());
     QueueFull = false;
     Jobs().Periodic.ProcessTick(WM_TICK_EXPIRE);
-    ASSERT_EQ(Sent.size(), TAwaitedAnswers::RemovalPortion);
-    EXPECT_EQ(SentText().first(), "2 RDR 001");
-    EXPECT_EQ(AccessRows("SELECT count(*) FROM M_使用認証機 WHERE 削除"),
-              QStringList{QString::number(2 * TAwaitedAnswers::RemovalPortion)});
+    EXPECT_EQ(SentText(), (QStringList{"2 RDR 21", "3 RDR 31"}));
+    Sent.clear();
+    Jobs().Records.HandleRecord(Record(2, RemovalReply, Code("21")));
+    ASSERT_EQ(TAwaitedAnswers::RemovalShare, 3);
+    EXPECT_EQ(SentText(), (QStringList{"2 RDR 22", "3 RDR 32", "2 RDR 23", "2 RDR 24"}));
+    Sent.clear();
+    Jobs().Periodic.ProcessTick(WM_TICK_EXPIRE);
+    EXPECT_EQ(SentText(), (QStringList{"2 RDR 22", "3 RDR 31"}));
+    EXPECT_EQ(AccessRows("SELECT count(*) FROM M_使用認証機 WHERE 削除"), QStringList{"9"});
+}
+
+// A removal sent waits for its answer, which may be on its way while the answer to another is
+// handled: it goes again only once its unit answered one sent after it (the line keeps each
+// unit's commands in order), or with the expiry tick.
+TEST_F(RemovalRoad, ARemovalIsNotSentAgainWhileItsAnswerMayStillCome) {
+    Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
+           "('A1', 2, 1, 1, 0), ('A2', 2, 1, 1, 0), ('B1', 3, 1, 0, 0)");
+    ASSERT_TRUE(HandleCopyData(Jobs(), CD_DELETE_USERS, QByteArray("B1,3\r\n") + '\0'));
+    EXPECT_EQ(SentText(), (QStringList{"2 RDR A1", "3 RDR B1"}));
+    Sent.clear();
+    Jobs().Records.HandleRecord(Record(3, RemovalReply, Code("B1")));
+    EXPECT_EQ(SentText(), QStringList{"2 RDR A2"});
+    Sent.clear();
+    Jobs().Records.HandleRecord(Record(2, RemovalReply, Code("A2")));
+    EXPECT_EQ(SentText(), QStringList{"2 RDR A1"});
+    Jobs().Records.HandleRecord(Record(2, RemovalReply, Code("A1")));
+    EXPECT_EQ(AccessRows("SELECT count(*) FROM M_使用認証機"), QStringList{"0"});
+    Sent.clear();
+    Jobs().Periodic.ProcessTick(WM_TICK_EXPIRE);
+    EXPECT_TRUE(Sent.isEmpty());
 }
 
 TEST_F(DataSideTest, TheImageAnswerGoesToTheClientThatAsked) {
