@@ -228,6 +228,9 @@ bool SqlStatement::StepPart(int index) {
         FConnection->GuardTextSizes(p.Writes);
     const int prepared =
         starting ? sqlite3_stmt_status(p.Handle, SQLITE_STMTSTATUS_REPREPARE, 0) : 0;
+    // SQLite counts the rows a statement changed only for INSERT, UPDATE and DELETE; after any
+    // other (CREATE TABLE, CREATE INDEX, ...) it still tells the count of the one before.
+    const sqlite3_int64 changedBefore = sqlite3_total_changes64(FDb);
     int rc;
     {
         SqlConnection::ClientScope scope(*FConnection, p.Client);
@@ -250,7 +253,7 @@ bool SqlStatement::StepPart(int index) {
     if (p.IsRollback)
         FConnection->ForgetTextGuards();
     if (!sqlite3_stmt_readonly(p.Handle)) {
-        FRowsAffected = sqlite3_changes64(FDb);
+        FRowsAffected = sqlite3_total_changes64(FDb) != changedBefore ? sqlite3_changes64(FDb) : 0;
         FConnection->GiveWay();
     }
     return false;
