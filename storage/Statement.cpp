@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
 #include <utility>
 
@@ -207,6 +208,8 @@ void SqlStatement::Fail(int rc, int index) {
     }
     if (p.Handle)
         sqlite3_reset(p.Handle);
+    if (std::exchange(FConnection->FOutOfMemory, false)) // preparing it again for a change
+        throw std::bad_alloc();
     throw ESqlError(message, rc, FSql);
 }
 
@@ -467,13 +470,18 @@ StepValue SqlStatement::ValueAt(int index) const {
         value.Real = sqlite3_value_double(v);
         break;
     case ColumnKind::String:
-        value.Bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                     sqlite3_value_bytes(v));
+    case ColumnKind::Blob: {
+        const void* data = value.Kind == ColumnKind::String
+                               ? static_cast<const void*>(sqlite3_value_text(v))
+                               : sqlite3_value_blob(v);
+        const int size = sqlite3_value_bytes(v);
+        // SQLite makes a value's bytes as they are asked for (a zeroblob, another encoding):
+        // none when memory ran out, the value then Null.
+        if (!data && (size > 0 || sqlite3_value_type(v) == SQLITE_NULL))
+            throw std::bad_alloc();
+        value.Bytes = QByteArrayView(static_cast<const char*>(data), size);
         break;
-    case ColumnKind::Blob:
-        value.Bytes =
-            QByteArrayView(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-        break;
+    }
     default:
         break;
     }
