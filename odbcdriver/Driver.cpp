@@ -867,7 +867,8 @@ SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT
         n = c.Nullable ? SQL_NULLABLE : SQL_NO_NULLS;
         break;
     case SQL_DESC_UNSIGNED:
-        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_DOUBLE)
+        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_BIGINT ||
+             c.SqlType == SQL_DOUBLE)
                 ? SQL_FALSE
                 : SQL_TRUE;
         break;
@@ -885,9 +886,9 @@ SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT
         n = c.SqlType == SQL_LONGVARBINARY ? SQL_PRED_NONE : SQL_SEARCHABLE;
         break;
     case SQL_DESC_NUM_PREC_RADIX:
-        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER) ? 10
-            : c.SqlType == SQL_DOUBLE                               ? 2
-                                                                    : 0;
+        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_BIGINT) ? 10
+            : c.SqlType == SQL_DOUBLE                                                          ? 2
+                                                                                               : 0;
         break;
     case SQL_DESC_UNNAMED:
         n = c.Name.isEmpty() ? SQL_UNNAMED : SQL_NAMED;

@@ -63,15 +63,19 @@ QList<OdbcColumn> Describe(SqlStatement& prepared) {
     return columns;
 }
 
-// An expression column whose kind the text does not tell takes the kind of its values.
+// An expression column whose kind the text does not tell takes the kind of its values; whole
+// numbers past 32 bits (a sum, a product) make it a 64-bit column.
 void DescribeFromValues(OdbcResult& r, const QList<ColumnInfo>& infos) {
     using Kind = StoredValue::Kind;
     for (int c = 0; c < r.Columns.size(); ++c) {
         if (infos[c].Kind != ColumnKind::Unknown)
             continue;
         ColumnKind kind = ColumnKind::Unknown;
+        bool wide = false;
         for (int64_t row = 1; row <= r.RowCount(); ++row) {
-            const Kind type = r.Value(row, c).Type;
+            const StoredValue value = r.Value(row, c);
+            const Kind type = value.Type;
+            wide = wide || (type == Kind::Integer && value.Integer != qint32(value.Integer));
             const ColumnKind k = type == Kind::Null   ? kind
                                  : type == Kind::Blob ? ColumnKind::Blob
                                  : type == Kind::Text ? ColumnKind::String
@@ -82,7 +86,13 @@ void DescribeFromValues(OdbcResult& r, const QList<ColumnInfo>& infos) {
                        ? k
                        : kind;
         }
-        DescribeKind(kind == ColumnKind::String ? ColumnKind::Unknown : kind, 255, r.Columns[c]);
+        OdbcColumn& column = r.Columns[c];
+        DescribeKind(kind == ColumnKind::String ? ColumnKind::Unknown : kind, 255, column);
+        if (kind == ColumnKind::Integer && wide) {
+            column.SqlType = SQL_BIGINT;
+            column.Size = 19;
+            column.Octets = 8;
+        }
     }
 }
 

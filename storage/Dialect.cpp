@@ -475,7 +475,7 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
         {"SECOND", ColumnKind::Smallint}, {"CLNG", ColumnKind::Integer},
         {"COUNT", ColumnKind::Integer},   {"CDBL", ColumnKind::Float},
         {"AVG", ColumnKind::Float}};
-    static const QSet<QString> passing = {"FIRST", "LAST", "MIN", "MAX", "SUM"};
+    static const QSet<QString> passing = {"FIRST", "LAST", "MIN", "MAX"};
     if (to - from >= 2 && IsSymbol(t[from], "(") && Closing(t, from) == to - 1)
         return ExpressionKind(t, from + 1, to - 1, kindOf);
     if (to - from >= 3 && t[from].Type == SqlToken::Word && IsSymbol(t[from + 1], "(") &&
@@ -483,6 +483,14 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
         const QString name = t[from].Text.toUpper();
         if (passing.contains(name))
             return ExpressionKind(t, from + 2, to - 1, kindOf);
+        if (name == "SUM") {
+            // A sum of whole numbers outgrows their column's kind: its values tell its width.
+            const ColumnKind kind = ExpressionKind(t, from + 2, to - 1, kindOf);
+            return kind == ColumnKind::Smallint || kind == ColumnKind::Integer ||
+                           kind == ColumnKind::AutoInc || kind == ColumnKind::Boolean
+                       ? ColumnKind::Unknown
+                       : kind;
+        }
         return functions.value(name, ColumnKind::Unknown);
     }
     if (to - from == 1 && IsName(t[from]))

@@ -192,4 +192,50 @@ TEST_F(Numbers, EveryLiteralFormInEveryPlaceReadsAsSqliteReadsIt) {
         }
 }
 
+TEST_F(Numbers, SumsAndExpressionsPast32BitsAreReadWhole) {
+    PlainSqlite plain(File());
+    ASSERT_TRUE(plain.Exec("CREATE TABLE B (i INTEGER); INSERT INTO B VALUES (2000000000), "
+                           "(2000000000)"));
+    const struct {
+        const char* Sql;
+        SQLSMALLINT Type;
+        qint64 Value;
+    } cases[] = {
+        {"SELECT Sum(i) FROM B", SQL_BIGINT, 4000000000},
+        {"SELECT max(i) + max(i) FROM B", SQL_BIGINT, 4000000000},
+        {"SELECT i * 2 FROM B", SQL_BIGINT, 4000000000},
+        {"SELECT i * 2.5 FROM B", SQL_DOUBLE, 5000000000},
+        // Values within 32 bits keep the column as it was.
+        {"SELECT Sum(i) / 4 FROM B", SQL_INTEGER, 1000000000},
+        {"SELECT Count(*) FROM B", SQL_INTEGER, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        MustExec(c.Sql);
+        SQLSMALLINT type = 0;
+        SQLDescribeCol(St, 1, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr);
+        EXPECT_EQ(c.Type, type);
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(St));
+        // As a client reads a column by its type (pyodbc's way).
+        SQLBIGINT whole = 0;
+        double real = 0;
+        SQLLEN ind = 0;
+        const bool isReal = type == SQL_DOUBLE;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLGetData(St, 1, SQL_C_DEFAULT, isReal ? (void*)&real : &whole, 8, &ind))
+            << Diag(SQL_HANDLE_STMT, St);
+        EXPECT_EQ(c.Value, isReal                ? qint64(real)
+                           : type == SQL_INTEGER ? qint64(SQLINTEGER(whole))
+                                                 : qint64(whole));
+    }
+    // A stored value past 32 bits in a LONG column stays refused as a 32-bit one.
+    ASSERT_TRUE(plain.Exec("INSERT INTO B VALUES (5000000000)"));
+    MustExec("SELECT i FROM B WHERE i > 3000000000");
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(St));
+    SQLINTEGER value = 0;
+    SQLLEN ind = 0;
+    EXPECT_EQ(SQL_ERROR, SQLGetData(St, 1, SQL_C_DEFAULT, &value, 4, &ind));
+    EXPECT_EQ("22003: Numeric value out of range", Diag(SQL_HANDLE_STMT, St));
+}
+
 } // namespace
