@@ -62,9 +62,13 @@ qsizetype NumberEnd(const QString& s, qsizetype i) {
         (IsDigit(at(j + 1)) || ((at(j + 1) == '+' || at(j + 1) == '-') && IsDigit(at(j + 2)))))
         for (j += 2; IsDigit(at(j));)
             ++j;
-    if (j < n && (IsIdChar(s[j]) || s[j].unicode() >= 0x80)) {
+    // SQLite takes every character past ASCII for a name's, a full-width blank too.
+    auto nameChar = [&](qsizetype k) {
+        return k < n && (IsIdChar(s[k]) || s[k].unicode() >= 0x80);
+    };
+    if (nameChar(j)) {
         qsizetype end = j;
-        while (end < n && (IsIdChar(s[end]) || s[end].unicode() >= 0x80))
+        while (nameChar(end))
             ++end;
         Unrecognized(s.mid(i, end - i), s);
     }
