@@ -217,16 +217,17 @@ TEST_F(Numbers, SumsAndExpressionsPast32BitsAreReadWhole) {
         EXPECT_EQ(c.Type, type);
         ASSERT_EQ(SQL_SUCCESS, SQLFetch(St));
         // As a client reads a column by its type (pyodbc's way).
-        SQLBIGINT whole = 0;
-        double real = 0;
+        union {
+            SQLINTEGER Long;
+            SQLBIGINT Big;
+            double Real;
+        } value = {};
         SQLLEN ind = 0;
-        const bool isReal = type == SQL_DOUBLE;
-        EXPECT_EQ(SQL_SUCCESS,
-                  SQLGetData(St, 1, SQL_C_DEFAULT, isReal ? (void*)&real : &whole, 8, &ind))
+        EXPECT_EQ(SQL_SUCCESS, SQLGetData(St, 1, SQL_C_DEFAULT, &value, sizeof value, &ind))
             << Diag(SQL_HANDLE_STMT, St);
-        EXPECT_EQ(c.Value, isReal                ? qint64(real)
-                           : type == SQL_INTEGER ? qint64(SQLINTEGER(whole))
-                                                 : qint64(whole));
+        EXPECT_EQ(c.Value, type == SQL_DOUBLE    ? qint64(value.Real)
+                           : type == SQL_INTEGER ? qint64(value.Long)
+                                                 : qint64(value.Big));
     }
     // A stored value past 32 bits in a LONG column stays refused as a 32-bit one.
     ASSERT_TRUE(plain.Exec("INSERT INTO B VALUES (5000000000)"));
