@@ -2,9 +2,15 @@
 
 #include "Text.h"
 
+#include <exception>
+
 // The driver's calls that take or give text, written once for the narrow entry points
 // (UTF-8) and the wide ones (UTF-16): texts come in as QString and go out through a TextOut.
 namespace Calls {
+
+// What an entry point that ended with an exception answers, never ending the client: a
+// diagnostic on the handle, HY001 when memory ran out.
+SQLRETURN Answer(SQLHANDLE handle, const std::exception_ptr& error) noexcept;
 
 SQLRETURN Connect(SQLHDBC handle, const QString& dsn);
 SQLRETURN DriverConnect(SQLHDBC handle, const QString& in, TextOut out, SQLSMALLINT* outWritten);

@@ -169,6 +169,8 @@ QByteArrayView Bytes(const StoredValue& v, SQLSMALLINT sqlType, TextRoom& room) 
         return raw(SQLSMALLINT(WholeOf(v)));
     case SQL_INTEGER:
         return raw(SQLINTEGER(WholeOf(v)));
+    case SQL_BIGINT:
+        return raw(SQLBIGINT(WholeOf(v)));
     case SQL_BIT:
         return raw(SQLCHAR(WholeOf(v) != 0));
     default:

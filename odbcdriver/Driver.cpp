@@ -21,10 +21,17 @@ template <typename T> T* As(SQLHANDLE h, SQLSMALLINT type) {
     return handle && handle->Type == type ? static_cast<T*>(handle) : nullptr;
 }
 
+// What a call does with a query's rows still being read on for its connection.
+enum class ReadOn {
+    Wait,  // waits for the last row
+    Share, // goes ahead when they are its own statement's: a call that only reads the result
+    Stop,  // stops the reading at once when they are its own statement's, or it disconnects
+};
+
 // The connection a handle belongs to, held for the call: its lock taken, so the calls on one
-// connection and its statements never run at once. A query's rows still being read on are
-// waited for, unless the call is a `cursor` call of the statement they are read for.
-std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h, bool cursor = false) {
+// connection and its statements never run at once, and rows still being read on dealt with as
+// `readOn` says.
+std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h, ReadOn readOn = ReadOn::Wait) {
     OdbcConnection* dbc = !h                           ? nullptr
                           : h->Type == SQL_HANDLE_STMT ? static_cast<OdbcStatement*>(h)->Dbc
                           : h->Type == SQL_HANDLE_DBC  ? static_cast<OdbcConnection*>(h)
@@ -32,8 +39,14 @@ std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h, bool cursor = false) 
     if (!dbc)
         return {};
     std::unique_lock lock(dbc->Lock);
-    if (dbc->Reader && !(cursor && dbc->Reader->Reads(h)))
-        dbc->Reader.reset();
+    if (!dbc->Reader)
+        return lock;
+    const bool own = dbc->Reader->Reads(h) || h == dbc;
+    if (readOn == ReadOn::Share && own)
+        return lock;
+    if (readOn == ReadOn::Stop && own)
+        dbc->Reader->Stop();
+    dbc->Reader.reset();
     return lock;
 }
 
@@ -41,7 +54,8 @@ std::unique_lock<std::recursive_mutex> Hold(OdbcHandle* h, bool cursor = false) 
 // the diagnostics of its last call cleared; a statement's pending cancel is carried out first.
 template <typename T> class Held {
 public:
-    explicit Held(T* handle, bool cursor = false) : FHandle(handle), FLock(Hold(handle, cursor)) {
+    explicit Held(T* handle, ReadOn readOn = ReadOn::Wait)
+        : FHandle(handle), FLock(Hold(handle, readOn)) {
         if (!FHandle)
             return;
         FHandle->Diags.clear();
@@ -56,18 +70,24 @@ private:
     std::unique_lock<std::recursive_mutex> FLock;
 };
 
-Held<OdbcStatement> Stmt(SQLHSTMT h) {
-    return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT));
+Held<OdbcStatement> Stmt(SQLHSTMT h, ReadOn readOn = ReadOn::Wait) {
+    return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT), readOn);
 }
 
 // A statement for a call that only reads its result, its attributes, its bindings or its
 // diagnostics: it goes ahead while the statement's own rows are still being read on.
 Held<OdbcStatement> Cursor(SQLHSTMT h) {
-    return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT), true);
+    return Stmt(h, ReadOn::Share);
 }
 
-Held<OdbcConnection> Dbc(SQLHDBC h) {
-    return Held(As<OdbcConnection>(h, SQL_HANDLE_DBC));
+// A statement for a call that drops its result (closes, frees, prepares or runs it anew): the
+// rows still read on for it are not waited for.
+Held<OdbcStatement> Closing(SQLHSTMT h) {
+    return Stmt(h, ReadOn::Stop);
+}
+
+Held<OdbcConnection> Dbc(SQLHDBC h, ReadOn readOn = ReadOn::Wait) {
+    return Held(As<OdbcConnection>(h, SQL_HANDLE_DBC), readOn);
 }
 
 // "key=value;key={value};..." as a map with upper-cased keys. A value in braces is read whole,
@@ -156,9 +176,22 @@ SQLRETURN SetCursorType(OdbcHandle* h, SQLULEN value, SQLULEN& target) {
 
 } // namespace
 
+SQLRETURN Calls::Answer(SQLHANDLE handle, const std::exception_ptr& error) noexcept {
+    auto* h = static_cast<OdbcHandle*>(handle);
+    if (!h ||
+        (h->Type != SQL_HANDLE_ENV && h->Type != SQL_HANDLE_DBC && h->Type != SQL_HANDLE_STMT))
+        return SQL_ERROR;
+    try {
+        const auto held = Hold(h, ReadOn::Share);
+        return DriverStatement::Failed(h, error);
+    } catch (...) {
+        return SQL_ERROR;
+    }
+}
+
 // ---- handles ----
 
-EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
+EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) try {
     if (!output)
         return SQL_ERROR;
     switch (type) {
@@ -186,15 +219,17 @@ EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* ou
     default:
         return SQL_ERROR;
     }
+} catch (...) {
+    return Calls::Answer(input, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) try {
     auto* h = static_cast<OdbcHandle*>(handle);
     if (!h || h->Type != type)
         return SQL_INVALID_HANDLE;
     if (type == SQL_HANDLE_STMT) {
         auto* st = static_cast<OdbcStatement*>(h);
-        const auto held = Hold(st);
+        const auto held = Hold(st, ReadOn::Stop);
         st->Dbc->Statements.erase(st);
         delete st;
         return SQL_SUCCESS;
@@ -203,10 +238,12 @@ EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
         return h->Post("HY010", "Function sequence error: still connected");
     delete h;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
-    auto st = Stmt(handle);
+EXPORT SQLRETURN SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) try {
+    auto st = Stmt(handle, option == SQL_CLOSE || option == SQL_DROP ? ReadOn::Stop : ReadOn::Wait);
     if (!st)
         return SQL_INVALID_HANDLE;
     switch (option) {
@@ -224,47 +261,58 @@ EXPORT SQLRETURN SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
     default:
         return st->Post("HY092", "Option type out of range");
     }
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLCloseCursor(SQLHSTMT handle) {
-    auto st = Stmt(handle);
+EXPORT SQLRETURN SQLCloseCursor(SQLHSTMT handle) try {
+    auto st = Closing(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (!st->Result)
         return st->Post("24000", "Invalid cursor state");
     DriverStatement::CloseCursor(st);
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLCancel(SQLHSTMT handle) {
+EXPORT SQLRETURN SQLCancel(SQLHSTMT handle) try {
     // Not held: the statement may be running on another thread, holding its connection.
     auto* st = As<OdbcStatement>(handle, SQL_HANDLE_STMT);
     return st ? DriverStatement::Cancel(st) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- attributes ----
 
-EXPORT SQLRETURN SQLSetEnvAttr(SQLHENV handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+EXPORT SQLRETURN SQLSetEnvAttr(SQLHENV handle, SQLINTEGER attribute, SQLPOINTER value,
+                               SQLINTEGER) try {
     auto* env = As<OdbcEnvironment>(handle, SQL_HANDLE_ENV);
     if (!env)
         return SQL_INVALID_HANDLE;
     if (attribute == SQL_ATTR_ODBC_VERSION)
         env->Version = SQLINTEGER(reinterpret_cast<SQLLEN>(value));
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLGetEnvAttr(SQLHENV handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
-                               SQLINTEGER*) {
+                               SQLINTEGER*) try {
     auto* env = As<OdbcEnvironment>(handle, SQL_HANDLE_ENV);
     if (!env)
         return SQL_INVALID_HANDLE;
     if (value)
         *static_cast<SQLINTEGER*>(value) = attribute == SQL_ATTR_ODBC_VERSION ? env->Version : 0;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
-                                   SQLINTEGER) {
+                                   SQLINTEGER) try {
     auto dbc = Dbc(handle);
     if (!dbc)
         return SQL_INVALID_HANDLE;
@@ -300,6 +348,8 @@ EXPORT SQLRETURN SQLSetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOIN
     } catch (const EDatabaseError& e) {
         return DriverStatement::Failed(dbc, e);
     }
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::GetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
@@ -343,12 +393,14 @@ SQLRETURN Calls::GetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER
 }
 
 EXPORT SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
-                                   SQLINTEGER bufferLength, SQLINTEGER* length) {
+                                   SQLINTEGER bufferLength, SQLINTEGER* length) try {
     return Calls::GetConnectAttr(handle, attribute, value, Narrow(value, bufferLength), length);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value,
-                                SQLINTEGER) {
+                                SQLINTEGER) try {
     auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -416,10 +468,12 @@ EXPORT SQLRETURN SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTE
     default:
         return SQL_SUCCESS; // no-scan, ...: nothing to do here
     }
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
-                                SQLINTEGER* length) {
+                                SQLINTEGER* length) try {
     auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -483,6 +537,8 @@ EXPORT SQLRETURN SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTE
     if (length)
         *length = sizeof(SQLULEN);
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- connecting ----
@@ -495,8 +551,10 @@ SQLRETURN Calls::Connect(SQLHDBC handle, const QString& dsn) {
 }
 
 EXPORT SQLRETURN SQLConnect(SQLHDBC handle, SQLCHAR* dsn, SQLSMALLINT dsnLength, SQLCHAR*,
-                            SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+                            SQLSMALLINT, SQLCHAR*, SQLSMALLINT) try {
     return Calls::Connect(handle, InText(dsn, dsnLength));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::DriverConnect(SQLHDBC handle, const QString& in, TextOut out,
@@ -513,12 +571,14 @@ SQLRETURN Calls::DriverConnect(SQLHDBC handle, const QString& in, TextOut out,
 
 EXPORT SQLRETURN SQLDriverConnect(SQLHDBC handle, SQLHWND, SQLCHAR* in, SQLSMALLINT inLength,
                                   SQLCHAR* out, SQLSMALLINT outLength, SQLSMALLINT* outWritten,
-                                  SQLUSMALLINT) {
+                                  SQLUSMALLINT) try {
     return Calls::DriverConnect(handle, InText(in, inLength), Narrow(out, outLength), outWritten);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLDisconnect(SQLHDBC handle) {
-    auto dbc = Dbc(handle);
+EXPORT SQLRETURN SQLDisconnect(SQLHDBC handle) try {
+    auto dbc = Dbc(handle, ReadOn::Stop);
     if (!dbc)
         return SQL_INVALID_HANDLE;
     for (OdbcStatement* st : std::set<OdbcStatement*>(dbc->Statements))
@@ -530,9 +590,11 @@ EXPORT SQLRETURN SQLDisconnect(SQLHDBC handle) {
     }
     dbc->Db.reset();
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) try {
     if (type != SQL_HANDLE_DBC)
         return SQL_SUCCESS;
     auto dbc = Dbc(handle);
@@ -549,44 +611,54 @@ EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT comp
         return DriverStatement::Failed(dbc, e);
     }
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- statements ----
 
 SQLRETURN Calls::Prepare(SQLHSTMT handle, const QString& text) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     return st ? DriverStatement::Prepare(st, text) : SQL_INVALID_HANDLE;
 }
 
-EXPORT SQLRETURN SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
+EXPORT SQLRETURN SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) try {
     return Calls::Prepare(handle, InText(text, length));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLExecute(SQLHSTMT handle) {
-    auto st = Stmt(handle);
+EXPORT SQLRETURN SQLExecute(SQLHSTMT handle) try {
+    auto st = Closing(handle);
     return st ? DriverStatement::Execute(st) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::ExecDirect(SQLHSTMT handle, const QString& text) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     return st ? DriverStatement::ExecDirect(st, text) : SQL_INVALID_HANDLE;
 }
 
-EXPORT SQLRETURN SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) {
+EXPORT SQLRETURN SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) try {
     return Calls::ExecDirect(handle, InText(text, length));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLNumParams(SQLHSTMT handle, SQLSMALLINT* count) {
+EXPORT SQLRETURN SQLNumParams(SQLHSTMT handle, SQLSMALLINT* count) try {
     auto st = Stmt(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (count)
         *count = st->Prepared ? SQLSMALLINT(st->Prepared->ParamCount()) : 0;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT* type, SQLULEN* size,
-                                  SQLSMALLINT* digits, SQLSMALLINT* nullable) {
+                                  SQLSMALLINT* digits, SQLSMALLINT* nullable) try {
     if (!Stmt(handle))
         return SQL_INVALID_HANDLE;
     if (type)
@@ -598,11 +670,13 @@ EXPORT SQLRETURN SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT* ty
     if (nullable)
         *nullable = SQL_NULLABLE;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT ioType,
                                   SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT,
-                                  SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) {
+                                  SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) try {
     auto st = Stmt(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -612,29 +686,39 @@ EXPORT SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALL
         return st->Post("HYC00", "Only input parameters are supported");
     st->Parameters[number] = ParameterBinding{cType, sqlType, value, bufferLength, indicator};
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLParamData(SQLHSTMT handle, SQLPOINTER* token) {
+EXPORT SQLRETURN SQLParamData(SQLHSTMT handle, SQLPOINTER* token) try {
     auto st = Stmt(handle);
     return st ? DriverStatement::ParamData(st, token) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLPutData(SQLHSTMT handle, SQLPOINTER data, SQLLEN length) {
+EXPORT SQLRETURN SQLPutData(SQLHSTMT handle, SQLPOINTER data, SQLLEN length) try {
     auto st = Stmt(handle);
     return st ? DriverStatement::PutData(st, data, length) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLRowCount(SQLHSTMT handle, SQLLEN* count) {
+EXPORT SQLRETURN SQLRowCount(SQLHSTMT handle, SQLLEN* count) try {
     auto st = Stmt(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (count)
         *count = st->RowCount;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLMoreResults(SQLHSTMT handle) {
+EXPORT SQLRETURN SQLMoreResults(SQLHSTMT handle) try {
     return Stmt(handle) ? SQL_NO_DATA : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::SetCursorName(SQLHSTMT handle, const QString& name) {
@@ -645,8 +729,10 @@ SQLRETURN Calls::SetCursorName(SQLHSTMT handle, const QString& name) {
     return SQL_SUCCESS;
 }
 
-EXPORT SQLRETURN SQLSetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT length) {
+EXPORT SQLRETURN SQLSetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT length) try {
     return Calls::SetCursorName(handle, InText(name, length));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::GetCursorName(SQLHSTMT handle, TextOut name, SQLSMALLINT* length) {
@@ -661,13 +747,15 @@ SQLRETURN Calls::GetCursorName(SQLHSTMT handle, TextOut name, SQLSMALLINT* lengt
 }
 
 EXPORT SQLRETURN SQLGetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT bufferLength,
-                                  SQLSMALLINT* length) {
+                                  SQLSMALLINT* length) try {
     return Calls::GetCursorName(handle, Narrow(name, bufferLength), length);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- results ----
 
-EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
+EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) try {
     auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -675,6 +763,8 @@ EXPORT SQLRETURN SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
     if (count)
         *count = columns ? SQLSMALLINT(columns->size()) : 0;
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::DescribeCol(SQLHSTMT handle, SQLUSMALLINT column, TextOut name,
@@ -701,9 +791,11 @@ SQLRETURN Calls::DescribeCol(SQLHSTMT handle, SQLUSMALLINT column, TextOut name,
 EXPORT SQLRETURN SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT column, SQLCHAR* name,
                                 SQLSMALLINT bufferLength, SQLSMALLINT* nameLength,
                                 SQLSMALLINT* type, SQLULEN* size, SQLSMALLINT* digits,
-                                SQLSMALLINT* nullable) {
+                                SQLSMALLINT* nullable) try {
     return Calls::DescribeCol(handle, column, Narrow(name, bufferLength), nameLength, type, size,
                               digits, nullable);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field,
@@ -775,7 +867,8 @@ SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT
         n = c.Nullable ? SQL_NULLABLE : SQL_NO_NULLS;
         break;
     case SQL_DESC_UNSIGNED:
-        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_DOUBLE)
+        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_BIGINT ||
+             c.SqlType == SQL_DOUBLE)
                 ? SQL_FALSE
                 : SQL_TRUE;
         break;
@@ -793,9 +886,9 @@ SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT
         n = c.SqlType == SQL_LONGVARBINARY ? SQL_PRED_NONE : SQL_SEARCHABLE;
         break;
     case SQL_DESC_NUM_PREC_RADIX:
-        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER) ? 10
-            : c.SqlType == SQL_DOUBLE                               ? 2
-                                                                    : 0;
+        n = (c.SqlType == SQL_SMALLINT || c.SqlType == SQL_INTEGER || c.SqlType == SQL_BIGINT) ? 10
+            : c.SqlType == SQL_DOUBLE                                                          ? 2
+                                                                                               : 0;
         break;
     case SQL_DESC_UNNAMED:
         n = c.Name.isEmpty() ? SQL_UNNAMED : SQL_NAMED;
@@ -810,13 +903,15 @@ SQLRETURN Calls::ColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT
 
 EXPORT SQLRETURN SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field,
                                  SQLPOINTER text, SQLSMALLINT bufferLength, SQLSMALLINT* textLength,
-                                 SQLLEN* number) {
+                                 SQLLEN* number) try {
     return Calls::ColAttribute(handle, column, field, Narrow(text, bufferLength), textLength,
                                number);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cType,
-                            SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) {
+                            SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) try {
     auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -827,16 +922,20 @@ EXPORT SQLRETURN SQLBindCol(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cT
     else
         st->Bindings[column] = ColumnBinding{cType, target, bufferLength, indicator};
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLFetch(SQLHSTMT handle) {
+EXPORT SQLRETURN SQLFetch(SQLHSTMT handle) try {
     auto st = Cursor(handle);
     return st ? DriverStatement::Fetch(st, SQL_FETCH_NEXT, 0, st->RowArraySize, st->RowsFetched,
                                        st->RowStatus)
               : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset) {
+EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN offset) try {
     auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
@@ -847,27 +946,33 @@ EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLEN
     }
     return DriverStatement::Fetch(st, orientation, offset, st->RowArraySize, st->RowsFetched,
                                   st->RowStatus);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLExtendedFetch(SQLHSTMT handle, SQLUSMALLINT orientation, SQLLEN offset,
-                                  SQLULEN* rowsFetched, SQLUSMALLINT* rowStatus) {
+                                  SQLULEN* rowsFetched, SQLUSMALLINT* rowStatus) try {
     auto st = Cursor(handle);
     return st ? DriverStatement::Fetch(st, SQLSMALLINT(orientation), offset, st->RowsetSize,
                                        rowsFetched, rowStatus)
               : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLGetData(SQLHSTMT handle, SQLUSMALLINT column, SQLSMALLINT cType,
-                            SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) {
+                            SQLPOINTER target, SQLLEN bufferLength, SQLLEN* indicator) try {
     auto st = Cursor(handle);
     return st ? DriverStatement::GetData(st, column, cType, target, bufferLength, indicator)
               : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- catalog ----
 
 SQLRETURN Calls::Tables(SQLHSTMT handle, const QString& table, const QString& types) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     return RunCatalog(st, [&] { return Catalog::Tables(*st->Dbc->Db, table, types); });
@@ -875,12 +980,14 @@ SQLRETURN Calls::Tables(SQLHSTMT handle, const QString& table, const QString& ty
 
 EXPORT SQLRETURN SQLTables(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                            SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* types,
-                           SQLSMALLINT typesLength) {
+                           SQLSMALLINT typesLength) try {
     return Calls::Tables(handle, InText(table, tableLength), InText(types, typesLength));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::Columns(SQLHSTMT handle, const QString& table, const QString& column) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     return RunCatalog(st, [&] { return Catalog::Columns(*st->Dbc->Db, table, column); });
@@ -888,12 +995,14 @@ SQLRETURN Calls::Columns(SQLHSTMT handle, const QString& table, const QString& c
 
 EXPORT SQLRETURN SQLColumns(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                             SQLCHAR* table, SQLSMALLINT tableLength, SQLCHAR* column,
-                            SQLSMALLINT columnLength) {
+                            SQLSMALLINT columnLength) try {
     return Calls::Columns(handle, InText(table, tableLength), InText(column, columnLength));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::Statistics(SQLHSTMT handle, const QString& table) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     return RunCatalog(st, [&] { return Catalog::Statistics(*st->Dbc->Db, table); });
@@ -901,37 +1010,47 @@ SQLRETURN Calls::Statistics(SQLHSTMT handle, const QString& table) {
 
 EXPORT SQLRETURN SQLStatistics(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                                SQLCHAR* table, SQLSMALLINT tableLength, SQLUSMALLINT,
-                               SQLUSMALLINT) {
+                               SQLUSMALLINT) try {
     return Calls::Statistics(handle, InText(table, tableLength));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::PrimaryKeys(SQLHSTMT handle, const QString& table) {
-    auto st = Stmt(handle);
+    auto st = Closing(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     return RunCatalog(st, [&] { return Catalog::PrimaryKeys(*st->Dbc->Db, table); });
 }
 
 EXPORT SQLRETURN SQLPrimaryKeys(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                                SQLCHAR* table, SQLSMALLINT tableLength) {
+                                SQLCHAR* table, SQLSMALLINT tableLength) try {
     return Calls::PrimaryKeys(handle, InText(table, tableLength));
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLGetTypeInfo(SQLHSTMT handle, SQLSMALLINT type) {
-    auto st = Stmt(handle);
+EXPORT SQLRETURN SQLGetTypeInfo(SQLHSTMT handle, SQLSMALLINT type) try {
+    auto st = Closing(handle);
     return st ? RunCatalog(st, [&] { return Catalog::TypeInfo(type); }) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLProcedures(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                               SQLCHAR*, SQLSMALLINT) {
-    auto st = Stmt(handle);
+                               SQLCHAR*, SQLSMALLINT) try {
+    auto st = Closing(handle);
     return st ? RunCatalog(st, [] { return Catalog::Procedures(); }) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLProcedureColumns(SQLHSTMT handle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                                     SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
-    auto st = Stmt(handle);
+                                     SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) try {
+    auto st = Closing(handle);
     return st ? RunCatalog(st, [] { return Catalog::ProcedureColumns(); }) : SQL_INVALID_HANDLE;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- information ----
@@ -1064,11 +1183,14 @@ SQLRETURN Calls::GetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value, Te
 }
 
 EXPORT SQLRETURN SQLGetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value,
-                            SQLSMALLINT bufferLength, SQLSMALLINT* length) {
+                            SQLSMALLINT bufferLength, SQLSMALLINT* length) try {
     return Calls::GetInfo(handle, type, value, Narrow(value, bufferLength), length);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
-EXPORT SQLRETURN SQLGetFunctions(SQLHDBC handle, SQLUSMALLINT function, SQLUSMALLINT* supported) {
+EXPORT SQLRETURN SQLGetFunctions(SQLHDBC handle, SQLUSMALLINT function,
+                                 SQLUSMALLINT* supported) try {
     if (!Dbc(handle))
         return SQL_INVALID_HANDLE;
     static const QList<int> functions = {
@@ -1103,6 +1225,8 @@ EXPORT SQLRETURN SQLGetFunctions(SQLHDBC handle, SQLUSMALLINT function, SQLUSMAL
         *supported = functions.contains(function) ? SQL_TRUE : SQL_FALSE;
     }
     return SQL_SUCCESS;
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 // ---- diagnostics ----
@@ -1112,7 +1236,7 @@ SQLRETURN Calls::GetDiagRec(SQLHANDLE handle, SQLSMALLINT record, TextOut state,
     auto* h = static_cast<OdbcHandle*>(handle);
     if (!h)
         return SQL_INVALID_HANDLE;
-    const auto held = Hold(h, true);
+    const auto held = Hold(h, ReadOn::Share);
     if (record < 1 || record > h->Diags.size())
         return SQL_NO_DATA;
     const DiagRecord& d = h->Diags[record - 1];
@@ -1128,9 +1252,11 @@ SQLRETURN Calls::GetDiagRec(SQLHANDLE handle, SQLSMALLINT record, TextOut state,
 
 EXPORT SQLRETURN SQLGetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
                                SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT bufferLength,
-                               SQLSMALLINT* length) {
+                               SQLSMALLINT* length) try {
     return Calls::GetDiagRec(handle, record, Narrow(state, SQL_SQLSTATE_SIZE + 1), native,
                              Narrow(message, bufferLength), length);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::GetDiagField(SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field,
@@ -1138,7 +1264,7 @@ SQLRETURN Calls::GetDiagField(SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT 
     auto* h = static_cast<OdbcHandle*>(handle);
     if (!h)
         return SQL_INVALID_HANDLE;
-    const auto held = Hold(h, true);
+    const auto held = Hold(h, ReadOn::Share);
     if (field == SQL_DIAG_NUMBER) {
         if (value)
             *static_cast<SQLINTEGER*>(value) = SQLINTEGER(h->Diags.size());
@@ -1179,6 +1305,8 @@ SQLRETURN Calls::GetDiagField(SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT 
 
 EXPORT SQLRETURN SQLGetDiagField(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record,
                                  SQLSMALLINT field, SQLPOINTER value, SQLSMALLINT bufferLength,
-                                 SQLSMALLINT* length) {
+                                 SQLSMALLINT* length) try {
     return Calls::GetDiagField(handle, record, field, value, Narrow(value, bufferLength), length);
+} catch (...) {
+    return Calls::Answer(handle, std::current_exception());
 }

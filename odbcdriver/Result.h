@@ -49,7 +49,7 @@ struct OdbcColumn {
 
 // Why the rows read on after the execution stopped before the last one.
 struct ReadFailure {
-    std::exception_ptr Error; // the storage's EDatabaseError
+    std::exception_ptr Error; // the storage's EDatabaseError, or memory running out
     bool SeveralStatements = false;
     bool RolledBack = false; // SQLite took back the transaction with the statement
 };
@@ -83,8 +83,8 @@ public:
     // The last row is in, or the reading stopped with `failure`.
     void Finish(std::optional<ReadFailure> failure = std::nullopt);
     bool Whole() const { return FWhole.load(); }
-    // Why a result read on is shorter than the query's rows; read once Whole.
-    const std::optional<ReadFailure>& Failure() const { return FFailure; }
+    // Why a result read on is shorter than the query's rows; null while it is still read on.
+    const ReadFailure* Failure() const { return FWhole.load() && FFailure ? &*FFailure : nullptr; }
     // Waits until `rows` rows are there or the result is whole.
     void Await(int64_t rows) const;
 

@@ -1,5 +1,7 @@
 #include "ResultReader.h"
 
+#include "Statement.h"
+
 ReadFailure CurrentFailure(const SqlStatement& statement, const SqlConnection& db,
                            bool inTransaction) {
     return ReadFailure{std::current_exception(), statement.StatementCount() > 1,
@@ -15,7 +17,7 @@ ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running)
     };
     try {
         FThread = std::thread(readRest);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) { // std::system_error, or no memory for the thread
         // No thread to spare: the rows are read here, as a short result's are, still under the
         // statement's time-out and cancel.
         readRest();
@@ -31,6 +33,10 @@ ResultReader::~ResultReader() {
         FThread.join();
 }
 
+void ResultReader::Stop() {
+    DriverStatement::Interrupt(FStatement);
+}
+
 void ResultReader::ReadRest(OdbcStatement* st, bool inTransaction) {
     SqlStatement& p = *st->Prepared;
     OdbcResult& result = *st->Result;
@@ -39,7 +45,7 @@ void ResultReader::ReadRest(OdbcStatement* st, bool inTransaction) {
         do
             result.AddRow(p);
         while (p.Step());
-    } catch (const EDatabaseError&) {
+    } catch (...) { // the storage's failure, or the rows outgrowing memory
         p.Reset();
         failure = CurrentFailure(p, *st->Dbc->Db, inTransaction);
     }

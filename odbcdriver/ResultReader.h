@@ -19,12 +19,14 @@ public:
     // The statement's execution goes on in `running`; its result has rows still to read, the
     // statement standing on the first of them.
     ResultReader(OdbcStatement* st, std::unique_ptr<Running> running);
-    // Waits for the last row.
+    // Waits for the last row, or for the reading to end once stopped.
     ~ResultReader();
     ResultReader(const ResultReader&) = delete;
     ResultReader& operator=(const ResultReader&) = delete;
 
     bool Reads(const OdbcHandle* h) const { return h == FStatement; }
+    // Ends the reading at once, as SQLCancel does: for a call that drops the result.
+    void Stop();
 
 private:
     static void ReadRest(OdbcStatement* st, bool inTransaction);

@@ -4,7 +4,7 @@
 #include <odbcinst.h>
 
 extern "C" __attribute__((visibility("default"))) BOOL ConfigDSN(HWND, WORD request, LPCSTR driver,
-                                                                 LPCSTR attributes) {
+                                                                 LPCSTR attributes) try {
     // "key=value\0key=value\0\0"
     QList<QPair<QByteArray, QByteArray>> pairs;
     QByteArray dsn;
@@ -39,4 +39,6 @@ extern "C" __attribute__((visibility("default"))) BOOL ConfigDSN(HWND, WORD requ
     default:
         return 0;
     }
+} catch (...) {
+    return 0; // memory ran out: the data source is not written
 }

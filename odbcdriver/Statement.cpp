@@ -16,6 +16,8 @@ namespace {
 const char* StateOf(const EDatabaseError& e) {
     const auto* sql = dynamic_cast<const ESqlError*>(&e);
     switch (sql ? sql->Code() : -1) {
+    case SQLITE_NOMEM:
+        return "HY001";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return "HYT00";
@@ -61,15 +63,19 @@ QList<OdbcColumn> Describe(SqlStatement& prepared) {
     return columns;
 }
 
-// An expression column whose kind the text does not tell takes the kind of its values.
+// An expression column whose kind the text does not tell takes the kind of its values; whole
+// numbers past 32 bits (a sum, a product) make it a 64-bit column.
 void DescribeFromValues(OdbcResult& r, const QList<ColumnInfo>& infos) {
     using Kind = StoredValue::Kind;
     for (int c = 0; c < r.Columns.size(); ++c) {
         if (infos[c].Kind != ColumnKind::Unknown)
             continue;
         ColumnKind kind = ColumnKind::Unknown;
+        bool wide = false;
         for (int64_t row = 1; row <= r.RowCount(); ++row) {
-            const Kind type = r.Value(row, c).Type;
+            const StoredValue value = r.Value(row, c);
+            const Kind type = value.Type;
+            wide = wide || (type == Kind::Integer && value.Integer != qint32(value.Integer));
             const ColumnKind k = type == Kind::Null   ? kind
                                  : type == Kind::Blob ? ColumnKind::Blob
                                  : type == Kind::Text ? ColumnKind::String
@@ -80,7 +86,13 @@ void DescribeFromValues(OdbcResult& r, const QList<ColumnInfo>& infos) {
                        ? k
                        : kind;
         }
-        DescribeKind(kind == ColumnKind::String ? ColumnKind::Unknown : kind, 255, r.Columns[c]);
+        OdbcColumn& column = r.Columns[c];
+        DescribeKind(kind == ColumnKind::String ? ColumnKind::Unknown : kind, 255, column);
+        if (kind == ColumnKind::Integer && wide) {
+            column.SqlType = SQL_BIGINT;
+            column.Size = 19;
+            column.Octets = 8;
+        }
     }
 }
 
@@ -139,11 +151,7 @@ constexpr int64_t RowsReadAtExecution = 4096;
 
 // Posts why a statement stopped.
 SQLRETURN Report(OdbcStatement* st, const ReadFailure& failure) {
-    try {
-        std::rethrow_exception(failure.Error);
-    } catch (const EDatabaseError& e) {
-        Failed(st, e, failure.SeveralStatements);
-    }
+    Failed(st, failure.Error, failure.SeveralStatements);
     if (failure.RolledBack)
         st->Post("HY000", "the transaction was rolled back");
     return SQL_ERROR;
@@ -192,7 +200,8 @@ SQLRETURN Run(OdbcStatement* st) {
         }
         SetResult(st, std::move(result));
         return SQL_SUCCESS;
-    } catch (const EDatabaseError&) {
+    } catch (...) {
+        // Also a result too big for memory: its statement let go, as a failed one is.
         p.Reset();
         return Report(st, CurrentFailure(p, *st->Dbc->Db, inTransaction));
     }
@@ -267,6 +276,20 @@ SQLRETURN Failed(OdbcHandle* h, const EDatabaseError& e, bool severalStatements)
     if (severalStatements)
         h->Post("HY000", "none of the text's statements was applied");
     return SQL_ERROR;
+}
+
+SQLRETURN Failed(OdbcHandle* h, const std::exception_ptr& error, bool severalStatements) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EDatabaseError& e) {
+        return Failed(h, e, severalStatements);
+    } catch (const std::bad_alloc&) {
+        return h->Post("HY001", "Memory allocation error");
+    } catch (const std::exception& e) {
+        return h->Post("HY000", QString("General error: %1").arg(e.what()));
+    } catch (...) {
+        return h->Post("HY000", "General error");
+    }
 }
 
 SQLRETURN Prepare(OdbcStatement* st, const QString& sql) {
@@ -431,14 +454,17 @@ void SetResult(OdbcStatement* st, std::unique_ptr<OdbcResult> result) {
     st->PieceColumn = -1;
 }
 
+bool Interrupt(OdbcStatement* st) {
+    const std::lock_guard lock(st->Dbc->RunningLock);
+    if (st->Dbc->Running != st)
+        return false;
+    st->Dbc->Db->Interrupt();
+    return true;
+}
+
 SQLRETURN Cancel(OdbcStatement* st) {
-    {
-        const std::lock_guard lock(st->Dbc->RunningLock);
-        if (st->Dbc->Running == st) {
-            st->Dbc->Db->Interrupt();
-            return SQL_SUCCESS;
-        }
-    }
+    if (Interrupt(st))
+        return SQL_SUCCESS;
     // Another thread's call on the connection is never waited for: nothing of this statement
     // runs then, and no call after it finds the statement waiting for data.
     const std::unique_lock held(st->Dbc->Lock, std::try_to_lock);
@@ -507,8 +533,11 @@ SQLRETURN Fetch(OdbcStatement* st, SQLSMALLINT orientation, SQLLEN offset, SQLUL
         if (rowStatus)
             rowStatus[i] = status;
     }
+    // A failure of the rows read on comes with the fetch past the last row read; one before
+    // the start is no such fetch.
+    const ReadFailure* failure = move.HasRows || move.Start == 0 ? nullptr : r.Failure();
     if (!move.HasRows)
-        return r.Failure() ? Report(st, *r.Failure()) : SQL_NO_DATA;
+        return failure ? Report(st, *failure) : SQL_NO_DATA;
     if (errors == st->RowsetRows)
         return SQL_ERROR;
     if (move.BeforeFirst) {

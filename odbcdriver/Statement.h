@@ -25,6 +25,9 @@ SQLRETURN Cancel(OdbcStatement* st);
 // At the start of each call on the statement, its connection held: carries out a cancel left
 // pending.
 void TakeCancel(OdbcStatement* st);
+// Interrupts the statement's execution when it runs (on another thread, or its rows read on);
+// false when it does not run.
+bool Interrupt(OdbcStatement* st);
 
 // A block fetch; `rowsetSize`, `rowsFetched` and `rowStatus` are the attributes of
 // SQLFetchScroll or SQLExtendedFetch.
@@ -37,5 +40,8 @@ SQLRETURN GetData(OdbcStatement* st, SQLUSMALLINT column, SQLSMALLINT cType, SQL
 const QList<OdbcColumn>* Columns(OdbcStatement* st);
 // Reports a storage failure on the handle.
 SQLRETURN Failed(OdbcHandle* h, const EDatabaseError& e, bool severalStatements = false);
+// Reports any failure: a storage failure as above, memory running out as HY001, anything else
+// as HY000.
+SQLRETURN Failed(OdbcHandle* h, const std::exception_ptr& error, bool severalStatements = false);
 
 } // namespace DriverStatement

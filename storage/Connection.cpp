@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <new>
 #include <sqlite3.h>
 #include <thread>
 #include <utility>
@@ -229,7 +230,7 @@ SqlConnection::ClientScope::~ClientScope() {
 }
 
 int SqlConnection::Authorize(void* connection, int action, const char* a, const char* b,
-                             const char* schema, const char*) {
+                             const char* schema, const char*) try {
     auto* c = static_cast<SqlConnection*>(connection);
     switch (action) {
     case SQLITE_INSERT:
@@ -256,6 +257,10 @@ int SqlConnection::Authorize(void* connection, int action, const char* a, const 
     if (refusal.isEmpty())
         return SQLITE_OK;
     c->FRefused = refusal;
+    return SQLITE_DENY;
+} catch (const std::bad_alloc&) {
+    // Never through SQLite: the statement is refused, and the failure raised once it is out.
+    static_cast<SqlConnection*>(connection)->FOutOfMemory = true;
     return SQLITE_DENY;
 }
 
@@ -531,6 +536,12 @@ void SqlConnection::Compile(SqlStatement::Part& part) {
     }
     part.Writes = std::exchange(FWrites, {});
     if (rc != SQLITE_OK) {
+        if (std::exchange(FOutOfMemory, false)) {
+            if (part.Undo)
+                part.Undo();
+            part.Undo = nullptr;
+            throw std::bad_alloc();
+        }
         // SQLite says "not authorized" for a refused function with SQLITE_ERROR.
         if (rc == SQLITE_AUTH || (part.Client && !FRefused.isEmpty()))
             rc = SQLITE_AUTH;

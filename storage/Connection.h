@@ -202,6 +202,7 @@ private:
     quint64 FSchemaChanges = 0;
     int FClientDepth = 0;
     QString FRefused;           // the message of what the authorizer refused last
+    bool FOutOfMemory = false;  // the authorizer ran out of memory: raised once SQLite returns
     QList<SqlTableRef> FWrites; // the tables the statement being prepared writes
     QSet<SqlTableRef> FGuarded; // the tables whose triggers stand
     static constexpr quint64 NotSeen = ~0ULL;

@@ -17,17 +17,62 @@ namespace {
 bool IsIdStart(QChar c) {
     return c == '_' || c.isLetter() || (c.unicode() >= 0x80 && !c.isSpace());
 }
+// Digits of a number are ASCII ones only, as SQLite reads them: a full-width or Arabic-Indic
+// digit is a character of a name.
+bool IsDigit(QChar c) {
+    return c >= '0' && c <= '9';
+}
 bool IsIdChar(QChar c) {
-    return IsIdStart(c) || c.isDigit() || c == '$';
+    return IsIdStart(c) || IsDigit(c) || c == '$';
 }
 bool IsHexDigit(QChar c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A token SQLite does not read: refused as SQLite refuses it.
+[[noreturn]] void Unrecognized(const QString& token, const QString& sql) {
+    throw ESqlError(QString("unrecognized token: \"%1\"").arg(token), SQLITE_ERROR, sql);
 }
 
 // A quote, bracket or date literal left open: the rest of the text would be read as its
-// contents, so the statement is refused as SQLite refuses such a token.
+// contents.
 [[noreturn]] void Unterminated(const QString& s, qsizetype i) {
-    throw ESqlError(QString("unrecognized token: \"%1\"").arg(s.mid(i)), SQLITE_ERROR, s);
+    Unrecognized(s.mid(i), s);
+}
+
+// The end of the number at `i`, read as SQLite reads one: hexadecimal after "0x", else digits,
+// at most one ".", and an exponent. A decimal number that runs on into a name's character
+// ("12abc", "1.５") is no number: SQLite refuses the run as one token, so it is refused here,
+// never read as the number before it.
+qsizetype NumberEnd(const QString& s, qsizetype i) {
+    const qsizetype n = s.size();
+    auto at = [&](qsizetype k) { return k < n ? s[k] : QChar(); };
+    qsizetype j = i;
+    if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X') && IsHexDigit(at(i + 2))) {
+        for (j = i + 2; IsHexDigit(at(j));)
+            ++j;
+        return j;
+    }
+    while (IsDigit(at(j)))
+        ++j;
+    if (at(j) == '.')
+        for (++j; IsDigit(at(j));)
+            ++j;
+    if ((at(j) == 'e' || at(j) == 'E') &&
+        (IsDigit(at(j + 1)) || ((at(j + 1) == '+' || at(j + 1) == '-') && IsDigit(at(j + 2)))))
+        for (j += 2; IsDigit(at(j));)
+            ++j;
+    // SQLite takes every character past ASCII for a name's, a full-width blank too.
+    auto nameChar = [&](qsizetype k) {
+        return k < n && (IsIdChar(s[k]) || s[k].unicode() >= 0x80);
+    };
+    if (nameChar(j)) {
+        qsizetype end = j;
+        while (nameChar(end))
+            ++end;
+        Unrecognized(s.mid(i, end - i), s);
+    }
+    return j;
 }
 
 // Index of the closing quote of a quoted run starting at `i`; a doubled quote stands for
@@ -434,7 +479,7 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
         {"SECOND", ColumnKind::Smallint}, {"CLNG", ColumnKind::Integer},
         {"COUNT", ColumnKind::Integer},   {"CDBL", ColumnKind::Float},
         {"AVG", ColumnKind::Float}};
-    static const QSet<QString> passing = {"FIRST", "LAST", "MIN", "MAX", "SUM"};
+    static const QSet<QString> passing = {"FIRST", "LAST", "MIN", "MAX"};
     if (to - from >= 2 && IsSymbol(t[from], "(") && Closing(t, from) == to - 1)
         return ExpressionKind(t, from + 1, to - 1, kindOf);
     if (to - from >= 3 && t[from].Type == SqlToken::Word && IsSymbol(t[from + 1], "(") &&
@@ -442,6 +487,14 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
         const QString name = t[from].Text.toUpper();
         if (passing.contains(name))
             return ExpressionKind(t, from + 2, to - 1, kindOf);
+        if (name == "SUM") {
+            // A sum of whole numbers outgrows their column's kind: its values tell its width.
+            const ColumnKind kind = ExpressionKind(t, from + 2, to - 1, kindOf);
+            return kind == ColumnKind::Smallint || kind == ColumnKind::Integer ||
+                           kind == ColumnKind::AutoInc || kind == ColumnKind::Boolean
+                       ? ColumnKind::Unknown
+                       : kind;
+        }
         return functions.value(name, ColumnKind::Unknown);
     }
     if (to - from == 1 && IsName(t[from]))
@@ -673,10 +726,13 @@ int BoundNumber(const QList<SqlToken>& tk, const QList<int>& sig, int from, int 
                                                                                            : -1;
 }
 
-// The value of a bound's number (with its sign).
-double BoundValue(const QList<SqlToken>& tk, const QList<int>& sig, int number) {
-    const double v = tk[sig[number]].Text.toDouble();
-    return IsSymbol(tk[sig[number - 1]], "-") ? -v : v;
+// The value of a bound's number (with its sign); false for one it does not read (hexadecimal).
+bool BoundValue(const QList<SqlToken>& tk, const QList<int>& sig, int number, double& value) {
+    bool ok = false;
+    value = tk[sig[number]].Text.toDouble(&ok);
+    if (IsSymbol(tk[sig[number - 1]], "-"))
+        value = -value;
+    return ok;
 }
 
 // SELECT DISTINCT of the year, month and day of a date column over [lo, hi): rather than read
@@ -723,8 +779,9 @@ void ListDaysByProbing(QList<SqlToken>& tk, const SqlDialect::ColumnKindLookup& 
     }
     if (low < 0 || high < 0)
         return;
-    const double lo = BoundValue(tk, sig, low), hi = BoundValue(tk, sig, high);
-    if (!(hi - lo <= MaxDays) || !(std::fabs(lo) < 1e7) || !(std::fabs(hi) < 1e7))
+    double lo, hi;
+    if (!BoundValue(tk, sig, low, lo) || !BoundValue(tk, sig, high, hi) || !(hi - lo <= MaxDays) ||
+        !(std::fabs(lo) < 1e7) || !(std::fabs(hi) < 1e7))
         return;
     // The period cut at the days' first values.
     QStringList days;
@@ -803,11 +860,6 @@ QList<SqlToken> SqlDialect::Tokenize(const QString& s) {
             const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
             j = close < 0 ? n : close + 2;
             type = SqlToken::Space;
-        } else if (c == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X') && IsHexDigit(at(i + 2))) {
-            j = i + 2;
-            while (j < n && IsHexDigit(s[j]))
-                ++j;
-            type = SqlToken::Number;
         } else if (c == '\'' || c == '"' || c == '`') {
             j = QuotedEnd(s, i, c) + 1;
             type = c == '\'' ? SqlToken::String : SqlToken::Identifier;
@@ -827,16 +879,8 @@ QList<SqlToken> SqlDialect::Tokenize(const QString& s) {
                 i = close + 1;
                 continue;
             }
-        } else if (c.isDigit() || (c == '.' && at(i + 1).isDigit())) {
-            while (j < n && (s[j].isDigit() || s[j] == '.'))
-                ++j;
-            if ((at(j) == 'e' || at(j) == 'E') &&
-                (at(j + 1).isDigit() ||
-                 ((at(j + 1) == '+' || at(j + 1) == '-') && at(j + 2).isDigit()))) {
-                j += 2;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
+        } else if (IsDigit(c) || (c == '.' && IsDigit(at(i + 1)))) {
+            j = NumberEnd(s, i);
             type = SqlToken::Number;
         } else if (c == ':' && IsIdStart(at(i + 1))) {
             while (j < n && IsIdChar(s[j]))
@@ -1026,15 +1070,20 @@ namespace {
 // value stored is the same to the last bit. (A comparison would differ: a CAST has the REAL
 // affinity, a number in the text none.)
 bool LiftValue(SqlToken& t, int number, QList<QVariant>& values, bool reals) {
+    bool whole = false;
+    const qlonglong n = t.Type == SqlToken::Number && t.Text.size() <= 18 &&
+                                std::all_of(t.Text.cbegin(), t.Text.cend(), IsDigit)
+                            ? t.Text.toLongLong(&whole)
+                            : 0;
     if (t.Type == SqlToken::String && t.Text.size() >= 2 && t.Text.endsWith('\''))
         values.append(Unquote(t.Text, '\''));
-    else if (t.Type == SqlToken::Number && t.Text.size() <= 18 &&
-             std::all_of(t.Text.cbegin(), t.Text.cend(), [](QChar c) { return c.isDigit(); }))
-        values.append(t.Text.toLongLong());
+    else if (whole)
+        values.append(n);
     else if (reals && t.Type == SqlToken::Number && !t.Text.startsWith(QLatin1String("0x")) &&
              !t.Text.startsWith(QLatin1String("0X")) &&
              std::any_of(t.Text.cbegin(), t.Text.cend(),
                          [](QChar c) { return c == '.' || c == 'e' || c == 'E'; })) {
+        // A Number token is one number as SQLite reads it (NumberEnd), so its CAST reads it all.
         values.append(t.Text);
         t = SqlToken{SqlToken::Parameter, ParameterText(number, true)};
         return true;

@@ -99,8 +99,9 @@ public:
 
     // The kinds of a SELECT's result columns that are calls of the Jet functions: CInt, Year,
     // Month, Day, Hour, Minute, Second give Smallint; CLng and Count Integer; CDbl and Avg
-    // Float; First, Last, Min, Max and Sum the kind of what they take. One entry per item of
-    // the select list, Unknown where it cannot tell (a table omitted from a column is empty).
+    // Float; First, Last, Min, Max the kind of what they take, and Sum too except of whole
+    // numbers, whose sum may outgrow them. One entry per item of the select list, Unknown where
+    // it cannot tell (a table omitted from a column is empty).
     static QList<ColumnKind> SelectListKinds(const DialectStatement& statement,
                                              const ColumnKindLookup& kindOf);
 

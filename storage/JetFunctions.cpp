@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <sqlite3.h>
 #include <vector>
 
@@ -351,6 +352,21 @@ bool ParseJetDateTime(const QString& text, double& result) {
     return true;
 }
 
+namespace {
+
+// A function that runs out of memory ends its statement with SQLite's own error: nothing of
+// ours unwinds through SQLite.
+template <void (*Fn)(sqlite3_context*, int, sqlite3_value**)>
+void Guarded(sqlite3_context* ctx, int count, sqlite3_value** argv) {
+    try {
+        Fn(ctx, count, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+} // namespace
+
 void RegisterJetFunctions(sqlite3* db) {
     struct Scalar {
         const char* Name;
@@ -358,19 +374,19 @@ void RegisterJetFunctions(sqlite3* db) {
         void (*Fn)(sqlite3_context*, int, sqlite3_value**);
     };
     const Scalar scalars[] = {
-        {"CDbl", 1, CDbl},
-        {"CInt", 1, RoundToInt<-32768, 32767>},
-        {"CLng", 1, RoundToInt<-2147483648LL, 2147483647LL>},
-        {"Year", 1, PartOf<DatePart::Year>},
-        {"Month", 1, PartOf<DatePart::Month>},
-        {"Day", 1, PartOf<DatePart::Day>},
-        {"Hour", 1, PartOf<DatePart::Hour>},
-        {"Minute", 1, PartOf<DatePart::Minute>},
-        {"Second", 1, PartOf<DatePart::Second>},
-        {DateValueFunction, 1, DateValue},
+        {"CDbl", 1, Guarded<CDbl>},
+        {"CInt", 1, Guarded<RoundToInt<-32768, 32767>>},
+        {"CLng", 1, Guarded<RoundToInt<-2147483648LL, 2147483647LL>>},
+        {"Year", 1, Guarded<PartOf<DatePart::Year>>},
+        {"Month", 1, Guarded<PartOf<DatePart::Month>>},
+        {"Day", 1, Guarded<PartOf<DatePart::Day>>},
+        {"Hour", 1, Guarded<PartOf<DatePart::Hour>>},
+        {"Minute", 1, Guarded<PartOf<DatePart::Minute>>},
+        {"Second", 1, Guarded<PartOf<DatePart::Second>>},
+        {DateValueFunction, 1, Guarded<DateValue>},
         {DayStartFunction, 4, DayStart},
         {DayRangeExactFunction, 3, DayRangeExact},
-        {"like", 2, Like},
+        {"like", 2, Guarded<Like>},
     };
     // Harmless, so a client's view may call them in a schema that is not trusted.
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <sqlite3.h>
 #include <utility>
 
@@ -207,6 +208,8 @@ void SqlStatement::Fail(int rc, int index) {
     }
     if (p.Handle)
         sqlite3_reset(p.Handle);
+    if (std::exchange(FConnection->FOutOfMemory, false)) // preparing it again for a change
+        throw std::bad_alloc();
     throw ESqlError(message, rc, FSql);
 }
 
@@ -228,6 +231,9 @@ bool SqlStatement::StepPart(int index) {
         FConnection->GuardTextSizes(p.Writes);
     const int prepared =
         starting ? sqlite3_stmt_status(p.Handle, SQLITE_STMTSTATUS_REPREPARE, 0) : 0;
+    // SQLite counts the rows a statement changed only for INSERT, UPDATE and DELETE; after any
+    // other (CREATE TABLE, CREATE INDEX, ...) it still tells the count of the one before.
+    const sqlite3_int64 changedBefore = sqlite3_total_changes64(FDb);
     int rc;
     {
         SqlConnection::ClientScope scope(*FConnection, p.Client);
@@ -250,7 +256,7 @@ bool SqlStatement::StepPart(int index) {
     if (p.IsRollback)
         FConnection->ForgetTextGuards();
     if (!sqlite3_stmt_readonly(p.Handle)) {
-        FRowsAffected = sqlite3_changes64(FDb);
+        FRowsAffected = sqlite3_total_changes64(FDb) != changedBefore ? sqlite3_changes64(FDb) : 0;
         FConnection->GiveWay();
     }
     return false;
@@ -464,13 +470,18 @@ StepValue SqlStatement::ValueAt(int index) const {
         value.Real = sqlite3_value_double(v);
         break;
     case ColumnKind::String:
-        value.Bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                     sqlite3_value_bytes(v));
+    case ColumnKind::Blob: {
+        const void* data = value.Kind == ColumnKind::String
+                               ? static_cast<const void*>(sqlite3_value_text(v))
+                               : sqlite3_value_blob(v);
+        const int size = sqlite3_value_bytes(v);
+        // SQLite makes a value's bytes as they are asked for (a zeroblob, another encoding):
+        // none when memory ran out, the value then Null.
+        if (!data && (size > 0 || sqlite3_value_type(v) == SQLITE_NULL))
+            throw std::bad_alloc();
+        value.Bytes = QByteArrayView(static_cast<const char*>(data), size);
         break;
-    case ColumnKind::Blob:
-        value.Bytes =
-            QByteArrayView(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
-        break;
+    }
     default:
         break;
     }

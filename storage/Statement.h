@@ -61,7 +61,8 @@ public:
     void Bind(const QString& name, const QVariant& value);
     void ClearBindings();
 
-    // Runs every statement to its end; returns the rows the last changing statement changed.
+    // Runs every statement to its end; returns the rows the last statement that writes changed
+    // (0 after one that changes no rows itself, such as CREATE TABLE).
     // A failure undoes what the text's earlier statements did.
     qint64 Execute();
     // True while a row of the last statement is there to read.

@@ -315,6 +315,40 @@ TEST_F(Odbc, ParameterArraysRunEverySet) {
     EXPECT_EQ(State(SQL_HANDLE_STMT, St), "HYC00");
 }
 
+// SQLRowCount tells what the statement itself did, never what one before it changed.
+TEST_F(Odbc, RowCountIsWhatTheStatementItselfChanged) {
+    const struct {
+        const char* Sql;
+        SQLLEN Rows;
+    } statements[] = {
+        {"CREATE TABLE c (n LONG)", 0},
+        {"INSERT INTO c (n) VALUES (1), (2), (3)", 3},
+        {"CREATE INDEX c_n ON c (n)", 0},
+        {"UPDATE c SET n = n + 10 WHERE n > 1", 2},
+        {"ALTER TABLE c ADD COLUMN m LONG", 0},
+        {"UPDATE c SET n = 0 WHERE n > 100", 0},
+        {"INSERT INTO c (n) VALUES (4)", 1},
+        {"SELECT n FROM c", 4}, // the rows of the result
+        {"DROP INDEX c_n", 0},
+        {"DELETE FROM c", 4},
+        {"DROP TABLE c", 0},
+    };
+    for (const char* dsn : {"ZorarareVUZU", "EntParaODBC"}) {
+        SCOPED_TRACE(dsn);
+        Connect(dsn);
+        for (const auto& s : statements) {
+            SCOPED_TRACE(s.Sql);
+            MustExec(s.Sql);
+            SQLLEN rows = -2;
+            EXPECT_EQ(SQL_SUCCESS, SQLRowCount(St, &rows));
+            EXPECT_EQ(s.Rows, rows);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, St);
+        St = nullptr;
+        SQLDisconnect(Dbc);
+    }
+}
+
 // A reading client with autocommit off holds no lock: another program writes meanwhile.
 TEST_F(Odbc, AReaderWithAutocommitOffLetsOthersWrite) {
     Connect();

@@ -4,7 +4,12 @@
 
 #include "storage/Connection.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <functional>
 #include <numeric>
+#include <sqlite3.h>
 
 namespace {
 
@@ -137,6 +142,77 @@ TEST_F(LongResult, AFailureWhileTheRowsAreReadComesAfterTheRowsBeforeIt) {
     // A short result stops at its execution, as before.
     EXPECT_EQ(SQL_ERROR, Exec("SELECT n FROM t WHERE CInt(n * 50) > 0"));
     EXPECT_EQ("HY000: Overflow", Diag(SQL_HANDLE_STMT, St));
+}
+
+TEST_F(LongResult, AFetchBeforeTheStartIsNoFetchPastTheRowsRead) {
+    // CInt overflows from n = 6554 on, while the rows are read on.
+    MustExec("SELECT n FROM t WHERE CInt(n * 5) > 0");
+    EXPECT_EQ(SQL_NO_DATA, SQLFetchScroll(St, SQL_FETCH_ABSOLUTE, 0));
+    EXPECT_EQ(SQL_NO_DATA, SQLFetchScroll(St, SQL_FETCH_PRIOR, 0));
+    SQLRETURN last = SQL_SUCCESS;
+    EXPECT_EQ(OneTo(6553), FetchRest(last));
+    EXPECT_EQ(SQL_ERROR, last);
+    // The same answers once the result is whole.
+    EXPECT_EQ(SQL_NO_DATA, SQLFetchScroll(St, SQL_FETCH_ABSOLUTE, 0)) << Diag(SQL_HANDLE_STMT, St);
+    EXPECT_EQ(SQL_ERROR, SQLFetchScroll(St, SQL_FETCH_ABSOLUTE, 7000));
+    EXPECT_EQ("HY000: Overflow", Diag(SQL_HANDLE_STMT, St));
+}
+
+TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnce) {
+    // Thirty million rows: seconds and 480 MB if read to the end.
+    const QString huge = "SELECT a.n FROM t a, t b WHERE b.n <= 3000";
+    const struct {
+        const char* Name;
+        std::function<void()> Drop;
+    } cases[] = {
+        {"SQLFreeStmt(SQL_CLOSE)", [&] { SQLFreeStmt(St, SQL_CLOSE); }},
+        {"SQLCloseCursor", [&] { SQLCloseCursor(St); }},
+        {"SQLExecDirect", [&] { MustExec("SELECT n FROM t WHERE n = 1"); }},
+        {"SQLFreeHandle",
+         [&] {
+             SQLFreeHandle(SQL_HANDLE_STMT, St);
+             SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &St);
+         }},
+        {"SQLDisconnect",
+         [&] {
+             SQLDisconnect(Dbc);
+             St = nullptr; // freed with the connection
+             Connect();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MustExec(huge);
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(St));
+        QElapsedTimer timer;
+        timer.start();
+        c.Drop();
+        // It takes a millisecond or two; a loaded machine is given a lot more.
+        EXPECT_LT(timer.elapsed(), 1000);
+        // SQLite's read lock is let go: another program writes at once.
+        sqlite3* other = nullptr;
+        sqlite3_open((Temp.Path() + "/" + DatabaseFileName).toUtf8().constData(), &other);
+        EXPECT_EQ(SQLITE_OK,
+                  sqlite3_exec(other, "INSERT INTO t (n) VALUES (0)", nullptr, nullptr, nullptr))
+            << sqlite3_errmsg(other);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(Rows + 5, Count("SELECT COUNT(*) FROM t"));
+}
+
+TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
+    QProcess client;
+    client.start(QCoreApplication::applicationDirPath() + "/odbc_memory_limit",
+                 {"DSN=ZorarareVUZU",
+                  // Rows read on past the memory, one value past it, then a query as before.
+                  "SELECT a.n FROM t a, t b", "SELECT zeroblob(100000000) FROM t WHERE n = 1",
+                  "SELECT COUNT(*) FROM t"});
+    ASSERT_TRUE(client.waitForFinished(120000));
+    if (client.exitCode() == 77)
+        GTEST_SKIP() << "a sanitizer's shadow memory does not fit the limit";
+    EXPECT_EQ(QProcess::NormalExit, client.exitStatus());
+    EXPECT_EQ(0, client.exitCode()) << client.readAllStandardError().toStdString();
+    EXPECT_EQ("HY001\nHY001\n10000\n", client.readAllStandardOutput().toStdString());
 }
 
 } // namespace

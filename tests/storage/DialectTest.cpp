@@ -187,6 +187,8 @@ TEST(Dialect, TheValuesAWhereComparesWithBecomeParameters) {
          "SELECT a FROM t WHERE CDbl(d) >= 46366 AND b = 1",
          {}},
         {"SELECT a FROM t WHERE Year(d) = 2026", "SELECT a FROM t WHERE Year(d) = 2026", {}},
+        // A full-width digit is no digit to SQLite: a name, as it was written.
+        {"SELECT a FROM t WHERE b = １", "SELECT a FROM t WHERE b = １", {}},
     };
     for (const auto& c : cases) {
         DialectStatement st;

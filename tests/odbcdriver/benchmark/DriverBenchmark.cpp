@@ -4,6 +4,7 @@
 //   many failed.
 // - A month of 100,000 log rows fetched through the driver manager and the driver (in this
 //   program, and by unixODBC's isql), against the sqlite3 shell reading the same file.
+// - A result of millions of rows closed while it is still read on (BM_CloseLongResult).
 // - The cost of one statement (BM_Statement): a point SELECT and an INSERT with their values in
 //   the text, and the same kept prepared, through both data sources, against Debian's SQLite
 //   ODBC driver (libsqliteodbc) on the same file, set to the same journal and sync. Skipped
@@ -180,6 +181,25 @@ void BM_FetchAsText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * LogRows);
 }
 BENCHMARK(BM_FetchAsText)->Unit(benchmark::kMillisecond);
+
+// A result of 3.6 million rows (the month's rows 36 times) closed after its first row, while
+// the rest is still being read on: the close stops the reading. Timed: the close alone.
+void BM_CloseLongResult(benchmark::State& state) {
+    Client client(FullMonth().FolderConnect());
+    const QByteArray sql = ("SELECT a.autoNum, a.個人コード FROM " + LogTable + " a, " + LogTable +
+                            " b WHERE b.autoNum <= 36")
+                               .toUtf8();
+    for (auto _ : state) {
+        client.Exec(sql.constData());
+        if (SQLFetch(client.St) != SQL_SUCCESS)
+            state.SkipWithError("no first row");
+        QElapsedTimer timer;
+        timer.start();
+        SQLFreeStmt(client.St, SQL_CLOSE);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_CloseLongResult)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The same rows through unixODBC's isql and the driver, its output thrown away.
 void BM_Isql(benchmark::State& state) {
