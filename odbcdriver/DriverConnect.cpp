@@ -122,6 +122,7 @@ EXPORT SQLRETURN SQLDisconnect(SQLHDBC handle) try {
             dbc->Db->Rollback();
     } catch (const EDatabaseError&) {
     }
+    Q_ASSERT(!dbc->Reader); // R2 (ResultReader.h): ended before Db
     dbc->Db.reset();
     return SQL_SUCCESS;
 } catch (...) {

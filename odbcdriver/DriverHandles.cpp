@@ -45,6 +45,7 @@ EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) try {
     if (type == SQL_HANDLE_STMT) {
         auto* st = static_cast<OdbcStatement*>(h);
         const auto held = Hold(st, ReadOn::Stop);
+        Q_ASSERT(!DriverStatement::BeingReadOn(st)); // R2 (ResultReader.h)
         st->Dbc->Statements.erase(st);
         delete st;
         return SQL_SUCCESS;
