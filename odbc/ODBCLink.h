@@ -174,8 +174,9 @@ private:
     void AllocateCache();
     bool IsNonOriginClone() const { return FQuery->Clone() && !FQuery->CloneOrigin(); }
 
-    // Rows.
+    // Rows (the notes at the top of ODBCLinkCache.cpp, C1 to C5).
     uint8_t* RowAt(int index) {
+        Q_ASSERT(index >= 0 && qsizetype(index + 1) * FRowSize <= FCache.size()); // C1
         return reinterpret_cast<uint8_t*>(FCache.data()) + index * FRowSize;
     }
     uint8_t* ScratchRow() { return RowAt(FCached ? FCashCount : 0); }
@@ -263,7 +264,7 @@ private:
     int FBookmarkPersistence = 0;
     bool FBookmarksSurviveDrop = false;
 
-    // Cache.
+    // Cache (ODBCLinkCache.cpp, C1 to C5).
     bool FCached = false;
     bool FBlockMode = false;
     int FRowSize = 0;

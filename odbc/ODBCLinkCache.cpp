@@ -1,4 +1,53 @@
 // The dataset's record cache and navigation: block, whole-result and uncached reading.
+//
+// The record cache
+// ================
+//
+// A row is FRowSize bytes as the query binds it (TCustomQueryODBC::BindColumns): each column's
+// value at its Offset, Size bytes, then its SQLLEN indicator; its last qoBookmarkSize bytes hold
+// a bookmark. A record buffer of the dataset is a row and one byte more, its bookmark flag. The
+// dataset reads its result in one of three ways, fixed as it opens (InternalOpen):
+//   uncached (CashCount 0): FCache is one row, the query's current one, fetched at every move
+//     (FetchSingle); bookmarks are the driver's.
+//   in blocks (FBlockMode: a scrollable cursor with the driver's bookmarks): the cache is the
+//     driver's rowset, up to FCashCount rows fetched at once in any direction (FetchBlock); a
+//     row's bookmark is the driver's, bound into its last bytes.
+//   in order (cached, not in blocks): the result is read from its start, a cache-full at a time
+//     (ReadIntoCache).
+// FWholeResult says that the cache holds the result from its start, FWindowBase rows before its
+// first: read in order, or in blocks once a block held all of it. The bookmark a record of it
+// carries is then its row's number in the result, FWindowBase + index, written by GetRecord.
+//
+// C1. Room. Cached, FCache holds FCashCount + 1 rows: the rows of the result and a scratch row
+//     (ScratchRow), where the reading in order fetches each row, its columns bound there once,
+//     before it copies it to its place. Uncached, it holds one. Every row reached lies inside it
+//     (checked in RowAt).
+// C2. Rows 0 to FRowsInCache - 1 are the result's, in order, and FRowsInCache <= FCashCount
+//     (checked in SetCurrent). FCurIndex is the current row, -1 before the first and
+//     FRowsInCache after the last; SetCurrent points FCurRow at its row, or at none outside
+//     them. FCurRow is null or a row of FCache, where an edit writes the row back (checked in
+//     ExecUpdate): whatever moves or drops the cache sets it again (AllocateCache,
+//     InternalClose, InternalGotoBookmark).
+// C3. The reading in order loses and doubles no row. A full cache reads one row more, into
+//     FNextRow (FMoreRows), so that a result of exactly the cache's size is known to be whole;
+//     that row opens the next cache-full (ReadNextWindow), and FWindowBase counts the rows
+//     before the cache's first. Those rows are gone: moving back to one raises "Invalid
+//     operation", except First, which reads the result again (ReadAgainFromStart).
+// C4. The background fetch (BackGroundTrigger > 0, the reading in order only). ReadIntoCache
+//     publishes the rows it has read, then TDBLinkThread reads the rest of the cache-full on the
+//     query. While it runs (FThreadRunning) the thread alone writes the rows from FRowsInCache
+//     on, FMoreRows and FNextRow, and the query is its own (no fetch handler, no wait cursor);
+//     it publishes FRowsInCache every 50 rows and at its end, and the main thread reads no row
+//     beyond. Moving past the rows there waits for more (CachedNext); closing, refreshing,
+//     First, Last, RecNo and the query's disconnection stop or wait for the thread first. An
+//     edit that adds or removes a cached row (AppendActiveToCache, RemoveCurrentFromCache) does
+//     not wait: no program sets a BackGroundTrigger. One thread at a time: the end of one is
+//     told (BeforeBGTerminate) and the query given back before another starts (checked in
+//     StartBackgroundFetch).
+// C5. Bookmarks. Of a whole result, a bookmark outside the cache raises "Invalid operation"
+//     (its row is gone, C3). In blocks one outside the cache is fetched (SQL_FETCH_BOOKMARK), the
+//     cache kept as it was when the driver does not find it. Uncached, a bookmark not found
+//     refreshes the dataset.
 #include "ODBCLink.h"
 
 #include "odbc/ODBCLinkThread.h"
@@ -55,6 +104,7 @@ qint64 TCustomDBLinkODBC::BookmarkValue(const uint8_t* row) const {
 }
 
 void TCustomDBLinkODBC::SetCurrent(int index) {
+    Q_ASSERT(FRowsInCache <= FCashCount); // C2
     FCurIndex = index;
     FCurRow = index >= 0 && index < FRowsInCache ? RowAt(index) : nullptr;
 }

@@ -586,8 +586,11 @@ void TCustomDBLinkODBC::ExecUpdate() {
     RunUpdate(sql, n, FReviewUpdateSQL);
     if (FExecAfterUpdate && FQuery->CursorType() != qoDynamic)
         InternalRefresh();
-    else if (FCurRow)
+    else if (FCurRow) {
+        const auto* first = reinterpret_cast<const uint8_t*>(FCache.constData());
+        Q_ASSERT(FCurRow >= first && FCurRow + FRowSize <= first + FCache.size()); // C2
         std::memcpy(FCurRow, GetActiveRecordBuffer(), size_t(FRowSize));
+    }
 }
 
 void TCustomDBLinkODBC::ExecDelete() {

@@ -84,6 +84,7 @@ void TDBLinkThread::Execute() {
 // ---------------------------------------------------------------- the dataset's side
 
 void TCustomDBLinkODBC::StartBackgroundFetch(int rows, bool waitCursor) {
+    Q_ASSERT(!FThread); // C4: one at a time
     FThread = std::make_unique<TDBLinkThread>(this, rows, waitCursor);
 }
 

@@ -67,6 +67,7 @@ OdbcResult::~OdbcResult() {
 }
 
 StoredValue OdbcResult::Value(int64_t row, int column) const {
+    Q_ASSERT(row >= 1 && row <= RowCount()); // R3: a published row
     const int64_t index = (row - 1) * FWidth + column;
     const Cell& c = *CellAt(index);
     StoredValue v;
@@ -100,6 +101,7 @@ void OdbcResult::AddCellBlock() {
 }
 
 void OdbcResult::RowAdded() {
+    Q_ASSERT(!FReadOn || !FWhole.load(std::memory_order_relaxed)); // R4: none after Finish
     ++FRows;
     if (!FReadOn)
         FPublished.store(FRows, std::memory_order_relaxed);
@@ -126,6 +128,7 @@ void OdbcResult::ReadOn() {
 }
 
 void OdbcResult::Finish(std::optional<ReadFailure> failure) {
+    Q_ASSERT(FReadOn && !FWhole.load(std::memory_order_relaxed)); // R4: a reading ends once
     FFailure = std::move(failure);
     // The last rows before the end: a client that sees the end sees all of them.
     FPublished.store(FRows);

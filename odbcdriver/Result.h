@@ -58,7 +58,8 @@ struct ReadFailure {
 // and converted only when a client fetches them. Cells and bytes live in blocks that never
 // move, so a growing result copies nothing.
 // A long result may still grow on the thread that reads it on (ReadOn) while a client fetches
-// its first rows: the client reads the rows published so far, without a lock.
+// its first rows: the client reads the rows published so far, without a lock (the notes at the
+// top of ResultReader.h, R1 to R5).
 class OdbcResult {
 public:
     explicit OdbcResult(int width) : FWidth(width) {}

@@ -447,7 +447,12 @@ SQLRETURN PutData(OdbcStatement* st, SQLPOINTER data, SQLLEN length) {
     return SQL_SUCCESS;
 }
 
+bool BeingReadOn(const OdbcStatement* st) {
+    return st->Dbc->Reader && st->Dbc->Reader->Reads(st);
+}
+
 void SetResult(OdbcStatement* st, std::unique_ptr<OdbcResult> result) {
+    Q_ASSERT(!BeingReadOn(st)); // R2
     st->Result = std::move(result);
     st->RowsetStart = 0;
     st->RowsetRows = 0;
@@ -483,6 +488,7 @@ void TakeCancel(OdbcStatement* st) {
 }
 
 void CloseCursor(OdbcStatement* st) {
+    Q_ASSERT(!BeingReadOn(st)); // R2
     st->Result.reset();
     st->RowsetStart = 0;
     st->RowsetRows = 0;

@@ -15,6 +15,8 @@ SQLRETURN ExecDirect(OdbcStatement* st, const QString& sql);
 // SQLParamData: the next parameter wanted, or the execution once all have come.
 SQLRETURN ParamData(OdbcStatement* st, SQLPOINTER* token);
 SQLRETURN PutData(OdbcStatement* st, SQLPOINTER data, SQLLEN length);
+// A ResultReader reads the rest of the statement's result now; its connection held.
+bool BeingReadOn(const OdbcStatement* st);
 // Gives a statement a finished result (the catalog calls).
 void SetResult(OdbcStatement* st, std::unique_ptr<OdbcResult> result);
 void CloseCursor(OdbcStatement* st);

@@ -173,7 +173,8 @@ bool StagedSet::Sync() {
     for (const QString& name : StagedNames(FFolder))
         if (!SyncToDisk(StagedFile(name)))
             return false;
-    return SyncToDisk(StagingOf(FFolder));
+    FSynced = SyncToDisk(StagingOf(FFolder));
+    return FSynced;
 }
 
 StagedSet::Blocker StagedSet::HoldLive(const QString& folder,
@@ -198,6 +199,7 @@ StagedSet::Blocker StagedSet::HoldLiveFiles() {
 }
 
 StagedSet::Placing StagedSet::PutInPlace() {
+    Q_ASSERT(FSynced && FHolds.size() == size_t(StagedNames(FFolder).size())); // S2
     Stop(Staged);
     if (!WriteFileSynced(MarkOf(FFolder), QByteArray()) || !SyncToDisk(StagingOf(FFolder))) {
         QFile::remove(MarkOf(FFolder));
@@ -209,6 +211,7 @@ StagedSet::Placing StagedSet::PutInPlace() {
 }
 
 StagedSet::Blocker StagedSet::MoveStaged(const QString& folder) {
+    Q_ASSERT(IsMarked(folder)); // S1
     Blocker unmoved;
     bool first = true;
     for (const QString& name : StagedNames(folder)) {

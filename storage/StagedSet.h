@@ -1,5 +1,47 @@
 #pragma once
 
+// A set of files put into a data folder as one
+// ============================================
+//
+// The restore of a backup set replaces several files of the data folder F, which every program
+// opens on its own. A kill, a power cut or a file in the way may stop it at any point; no
+// program may then see some files of the old set and some of the new without being told. The
+// files on the disk:
+//
+//   F/Restore/<name>  a staged file: the new contents of the live file F/<name>
+//   F/Restore/.ready  the mark: the staged files are whole, on the disk, and go in place
+//   F/Restore.lock    the staging's lock: one staging of F at a time
+//   F/<name>.lock     a live file's hold (DataFileLock): shared by each connection that has the
+//                     file open, exclusive by a staging while it marks and moves
+//
+// S1. Nothing live changes before the mark: a staging writes inside F/Restore alone until the
+//     mark is on the disk (checked in MoveStaged, the only code that replaces a live file).
+// S2. The mark is written only once every staged file and F/Restore are synced (Sync), and only
+//     while the staging holds every live file of the set exclusively (HoldLiveFiles), so that
+//     no program has one open (checked in PutInPlace). The mark is synced before the first move.
+// S3. A move is one rename, so every live file is at every moment its old contents or its new
+//     ones. The journals beside a live file (-journal, -wal, -shm) belong to its old contents:
+//     they go before the rename, and while one stays the file is not replaced, since SQLite
+//     would play it back into the new contents.
+// S4. The mark goes only once every staged file is in place and the renames are synced; the
+//     folder F/Restore goes after the mark.
+// S5. An opening takes its file's shared hold first, then looks for the mark (HoldForOpening).
+//     As a staging marks only while it holds every live file exclusively (S2), an opening that
+//     holds its file and finds no mark sees the old set whole or the new one; one that finds the
+//     mark lets go of its file and finishes the set first (FinishInterrupted).
+//
+// So after a kill at any point, F is in one of two states:
+//   A. No mark (killed before the mark was on the disk, or after it went): the live files are
+//      all old or all new. What F/Restore holds never went live, or has gone live: the next
+//      staging removes it, and openings pay it no heed.
+//   B. The mark (killed among the renames, or a file in the way: Unfinished): each live file is
+//      old or new, and the files still in F/Restore are the ones to move. The next opening of
+//      the folder (every connection, the login's too) or the next restore moves them under the
+//      staging's lock before anything is opened. Should a file still stay in the way, the
+//      opening fails naming the file, why and what to do (Blocker::Message), and the data stays
+//      closed until an opening after that finishes the set.
+// A lock file left by a killed program holds nothing: its lock ended with the program.
+
 #include "DataFileLock.h"
 
 #include <QString>
@@ -8,13 +50,8 @@
 #include <memory>
 #include <vector>
 
-// A set of files put into a data folder as one (the restore of a backup set). The files are
-// written into the folder's subfolder "Restore" first and checked there; nothing live changes
-// until all of them are on the disk. Then, with every live file of the set held exclusively,
-// a mark file says that the set goes in place, and each staged file replaces its live one by an
-// atomic rename. Should the work stop after the mark, the next connection to the folder
-// finishes it (FinishInterrupted), so every program sees either the old set or the new one
-// whole. Only one staging runs per folder at a time (its own lock on "Restore").
+// A set of files put into a data folder as one (the restore of a backup set), by the rules S1
+// to S5 above: staged in the subfolder "Restore" and checked there, marked, then moved in place.
 class StagedSet {
 public:
     // Steps a test may stop the work after (a kill between them).
@@ -96,6 +133,7 @@ private:
     const QString FFolder;
     std::unique_ptr<DataFileLock> FLock;
     std::vector<std::unique_ptr<DataFileLock>> FHolds;
+    bool FSynced = false; // Sync has put every staged file on the disk (S2)
     Blocker FUnmoved;
 };
 
