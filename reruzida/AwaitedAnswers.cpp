@@ -30,13 +30,18 @@ template <typename Sent> void RememberSent(std::deque<Sent>& sent, Sent request)
         sent.pop_front();
 }
 
-// Takes the request an answer of the unit answers; a unit that does not echo the code answers
-// the oldest request sent to it.
-template <typename Sent>
-std::optional<Sent> TakeAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
-    const auto found = std::find_if(sent.begin(), sent.end(), [&](const Sent& request) {
+// The request an answer of the unit answers; a unit that does not echo the code answers the
+// oldest request sent to it.
+template <typename List> auto FindAnswered(List& sent, int unit, const QString& code) {
+    return std::find_if(sent.begin(), sent.end(), [&](const auto& request) {
         return request.Unit == unit && (code.isEmpty() || request.Code == code);
     });
+}
+
+// Takes that request off the list.
+template <typename Sent>
+std::optional<Sent> TakeAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
+    const auto found = FindAnswered(sent, unit, code);
     if (found == sent.end())
         return std::nullopt;
     Sent answered = std::move(*found);
@@ -125,6 +130,11 @@ bool TAwaitedAnswers::ReadImage(int unit, const QString& code, QTcpSocket* clien
 
 TImageRead TAwaitedAnswers::TakeImageRead(int unit, const QString& code) {
     return TakeAnswered(FImageReads, unit, code).value_or(TImageRead{unit, code, nullptr});
+}
+
+TImageRead TAwaitedAnswers::ImageReadFor(int unit, const QString& code) const {
+    const auto found = FindAnswered(FImageReads, unit, code);
+    return found != FImageReads.end() ? *found : TImageRead{unit, code, nullptr};
 }
 
 void TAwaitedAnswers::SendRemoval(int unit, const QString& code) {
