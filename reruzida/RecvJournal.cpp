@@ -212,10 +212,13 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
     // been stored when the program ended.
     if (!records.isEmpty())
         records.first().MayBeStored = true;
-    // A damaged file is kept as it was beside the one rewritten with the entries needed; new
-    // entries go after the last whole one. A file that holds nothing needed is emptied.
-    if (FSkipped > 0 && KeepDamagedCopy() && Rewrite())
+    // A damaged file is kept as it was beside the one rewritten with the entries needed (a
+    // rewrite that fails is tried again before the next record is taken); else new entries
+    // go after the last whole one. A file that holds nothing needed is emptied.
+    if (FSkipped > 0 && KeepDamagedCopy()) {
+        Rewrite();
         return records;
+    }
     const qint64 keep = FSkipped == 0 && FWaiting.empty() && FUnacknowledged.empty() ? 0 : end;
     FFd = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (FFd < 0)
