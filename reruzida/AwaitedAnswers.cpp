@@ -32,13 +32,13 @@ template <typename Sent> void RememberSent(std::deque<Sent>& sent, Sent request)
 
 // The request an answer of the unit answers; a unit that does not echo the code answers the
 // oldest request sent to it.
-template <typename List> auto FindAnswered(List& sent, int unit, const QString& code) {
-    return std::find_if(sent.begin(), sent.end(), [&](const auto& request) {
+template <typename Sent> auto FindAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
+    return std::find_if(sent.begin(), sent.end(), [&](const Sent& request) {
         return request.Unit == unit && (code.isEmpty() || request.Code == code);
     });
 }
 
-// Takes that request off the list.
+// Takes the request an answer of the unit answers.
 template <typename Sent>
 std::optional<Sent> TakeAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
     const auto found = FindAnswered(sent, unit, code);
@@ -132,7 +132,7 @@ TImageRead TAwaitedAnswers::TakeImageRead(int unit, const QString& code) {
     return TakeAnswered(FImageReads, unit, code).value_or(TImageRead{unit, code, nullptr});
 }
 
-TImageRead TAwaitedAnswers::ImageReadFor(int unit, const QString& code) const {
+TImageRead TAwaitedAnswers::ImageReadFor(int unit, const QString& code) {
     const auto found = FindAnswered(FImageReads, unit, code);
     return found != FImageReads.end() ? *found : TImageRead{unit, code, nullptr};
 }

@@ -74,7 +74,7 @@ public:
     // that code, or for an empty code the oldest on that unit; none noted gives {unit, code}.
     TImageRead TakeImageRead(int unit, const QString& code);
     // The same read, left on the list.
-    TImageRead ImageReadFor(int unit, const QString& code) const;
+    TImageRead ImageReadFor(int unit, const QString& code);
 
 private:
     TDM1& FDM1;
