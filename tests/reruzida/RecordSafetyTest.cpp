@@ -445,14 +445,14 @@ QList<TResendCase> RecordSafety::ResendCases() {
          .Query = rows,
          .Expected = {p01Row},
          .Resends = 1},
-        // The unit misses the ACK of a record and answers commands before it sends the record
-        // again: answering them shows nothing about that ACK.
+        // The unit misses the ACK of a record and sends it again at its next poll.
         {.Name = "AResendWithNothingBetween",
          .Steps = {{1, LogReadReply, p01}},
          .Query = rows,
          .Expected = {p01Row},
          .Resends = 1,
          .MissAcks = true},
+        // Also when it answers commands in between: that shows nothing about the ACK.
         {.Name = "AResendAfterRemovalAnswers",
          .Steps = {{1, LogReadReply, p01, RemovalCommand}},
          .Query = rows,

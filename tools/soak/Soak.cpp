@@ -210,10 +210,16 @@ void TSoak::Flow(qint64 at) {
     FSim.ClearFrames();
     for (; FNextRecord <= at; FNextRecord += Next(RecordEveryMs))
         AddRecord();
-    for (; FNextEnrolment <= at; FNextEnrolment += Next(EnrolmentEveryMs))
-        Enrol();
-    for (; FNextRemoval <= at; FNextRemoval += Next(RemovalEveryMs))
-        Remove();
+    try {
+        for (; FNextEnrolment <= at; FNextEnrolment += Next(EnrolmentEveryMs))
+            Enrol();
+        for (; FNextRemoval <= at; FNextRemoval += Next(RemovalEveryMs))
+            Remove();
+    } catch (const Exception& e) {
+        // The program held the database longer than a statement waits: the event comes at the
+        // next pass.
+        std::fprintf(stderr, "soak: %s\n", qPrintable(e.Message()));
+    }
 }
 
 // An entry or exit with a person code of its own, so that every row tells its record.
@@ -249,11 +255,13 @@ void TSoak::Enrol() {
 void TSoak::Remove() {
     if (FHeld.isEmpty())
         return;
-    const TRemoval removal = FHeld.takeAt(FRandom.bounded(FHeld.size()));
+    const qsizetype chosen = FRandom.bounded(FHeld.size());
+    const TRemoval removal = FHeld[chosen];
     Database()->Execute(QString("UPDATE M_使用認証機 SET 削除=True WHERE 個人コード='%1' AND "
                                 "認証機ID=%2")
                             .arg(removal.Code)
                             .arg(removal.Unit));
+    FHeld.removeAt(chosen);
     FRemovals << removal;
     SendCopyData(CommCaption, CD_DELETE_USERS, "soak",
                  CodeUnitLine(removal.Code, removal.Unit).toLatin1() + "\r\n" + '\0');
@@ -373,5 +381,10 @@ int main(int argc, char** argv) {
                           : QCoreApplication::applicationDirPath() + "/../../reruzida/Reruzida";
     if (options.StepMs > 0)
         qputenv(reruzida::TestStepTimeVariable, QByteArray::number(options.StepMs));
-    return TSoak(options).Run();
+    try {
+        return TSoak(options).Run();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(e.Message()));
+        return 2;
+    }
 }
