@@ -205,6 +205,11 @@ TImageRead TAwaitedAnswers::TakeImageRead(int unit, const QString& code) {
     return TakeAnswered(FImageReads, unit, code).value_or(TImageRead{unit, code, nullptr});
 }
 
+TImageRead TAwaitedAnswers::ImageReadFor(int unit, const QString& code) {
+    const auto found = FindAnswered(FImageReads, unit, code);
+    return found != FImageReads.end() ? *found : TImageRead{unit, code, nullptr};
+}
+
 void TAwaitedAnswers::SendRemoval(int unit, const QString& code) {
     if (!FLine.SendCommand(unit, RemovalCommand, code))
         return;

@@ -86,6 +86,8 @@ public:
     // The read that an RRA from `unit` carrying `code` answers, taken off the list: the one for
     // that code, or for an empty code the oldest on that unit; none noted gives {unit, code}.
     TImageRead TakeImageRead(int unit, const QString& code);
+    // The same read, left on the list.
+    TImageRead ImageReadFor(int unit, const QString& code);
 
 private:
     void SendRemovals(int unit, bool again);

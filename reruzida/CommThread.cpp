@@ -54,17 +54,26 @@ int TRecvDataList::Open(const QString& fileName) {
                      : " (元のファイル: " + FJournal->DamagedCopy() + ")"),
             Now());
     FRecords.insert(FRecords.begin(), replayed.begin(), replayed.end());
-    for (const TRecvDataClass& last : FJournal->LastReplies())
-        FLastReplies[last.UnitId] = last.Frame;
+    for (const TLastReply& last : FJournal->LastReplies()) {
+        const TSlot slot{last.Record.UnitId, last.Kind};
+        FLastReplies[slot] = last.Record.Frame;
+        if (last.Uncertain)
+            FUncertain.insert(slot);
+    }
     return int(replayed.size());
 }
 
 TRecvDataList::TPushed TRecvDataList::Push(TRecvDataClass record) {
     std::lock_guard lock(FLock);
-    const auto last = FLastReplies.find(record.UnitId);
-    if (last != FLastReplies.end() && last->second == record.Frame) {
+    const TSlot slot{record.UnitId, KindOfReply(record.Command)};
+    const auto last = FLastReplies.find(slot);
+    const bool same = last != FLastReplies.end() && last->second == record.Frame;
+    if (same && !FUncertain.contains(slot)) {
         LogFromThread("認証機" + QString::number(record.UnitId) +
                       "が受信済みの記録を再送したため破棄しました: " + record.Text());
+        // Whatever the unit answers a poll with, it holds no command answer to send again.
+        if (slot.second == TReplyKind::Log)
+            Acknowledged({record.UnitId, TReplyKind::Answer});
         return TPushed::Resend;
     }
     if (FJournal && !FJournal->Append(record)) {
@@ -78,15 +87,32 @@ TRecvDataList::TPushed TRecvDataList::Push(TRecvDataClass record) {
     if (!FFault.isEmpty())
         LogFromThread("受信記録ファイルに再び書き込めるようになりました");
     FFault.clear();
-    FLastReplies[record.UnitId] = record.Frame;
+    if (same)
+        LogFromThread("受信記録ファイルが壊れていて再送か分からないため、認証機" +
+                      QString::number(record.UnitId) +
+                      "の記録を受け取りました (二重なら一方を削除してください): " + record.Text());
+    // The journal's entry of a log record says by itself that the unit's last answer is
+    // acknowledged.
+    if (slot.second == TReplyKind::Log) {
+        FLastReplies.erase({record.UnitId, TReplyKind::Answer});
+        FUncertain.erase({record.UnitId, TReplyKind::Answer});
+    }
+    FUncertain.erase(slot);
+    FLastReplies[slot] = record.Frame;
     FRecords.push_back(record);
     return TPushed::Kept;
 }
 
 void TRecvDataList::NothingToSend(int unit) {
     std::lock_guard lock(FLock);
-    if (FLastReplies.erase(unit) != 0 && FJournal)
-        FJournal->Acknowledged(unit);
+    Acknowledged({unit, TReplyKind::Log});
+    Acknowledged({unit, TReplyKind::Answer});
+}
+
+void TRecvDataList::Acknowledged(TSlot slot) {
+    FUncertain.erase(slot);
+    if (FLastReplies.erase(slot) != 0 && FJournal)
+        FJournal->Acknowledged(slot.first, slot.second);
 }
 
 QString TRecvDataList::Fault() {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace reruzida {
 
@@ -32,10 +33,14 @@ public:
 // with a file it keeps them on disk until they are handled (TRecvJournal).
 //
 // A unit that misses the ACK of a reply sends that reply again, and a frame carries no
-// sequence number: a reply is a resend only when it equals its unit's last reply and the unit
-// has not shown since that it got the ACK (by answering a poll with no record, or by sending
-// another reply). After a start the last reply is the one the file kept, so only the unit's
-// first reply can be a resend of a record from the earlier run.
+// sequence number. A log record (LRA or CRA with a record) is a resend only when it equals its
+// unit's last log record and the unit has not answered a poll since with no record or with
+// another record; answering commands in between does not count, since it shows nothing about
+// the ACK of a log record. An answer to a command (RRA, RWA, RDA) is a resend only when it
+// equals its unit's last answer and the unit has answered no poll since. After a start the
+// last replies are those the file kept, so only a unit's first replies can be resends of the
+// earlier run's; a last reply the damaged file cannot vouch for is taken again, with a line in
+// the error log.
 class TRecvDataList {
 public:
     enum class TPushed { Kept, Resend, NotKept };
@@ -58,10 +63,16 @@ public:
     void Done(const TRecvDataClass& record);
 
 private:
+    using TSlot = std::pair<int, TReplyKind>;
+
+    void Acknowledged(TSlot slot);
+
     std::mutex FLock;
     std::deque<TRecvDataClass> FRecords;
-    // Each unit's last reply kept, while a resend of it may come.
-    std::map<int, QByteArray> FLastReplies;
+    // Each unit's last log record and last answer kept, while a resend of them may come.
+    std::map<TSlot, QByteArray> FLastReplies;
+    // Those of them the file could not vouch for at the start.
+    std::set<TSlot> FUncertain;
     QString FJournalFile;
     std::unique_ptr<TRecvJournal> FJournal;
     QString FFault;

@@ -111,9 +111,8 @@ void SetTamper(TQuery& query, int unit, int result) {
     query.Close();
 }
 
-// Stores the image in M_個人情報 in one transaction; false (rolled back) when that fails.
-bool StoreImage(TDBQueryODBC& gazo, const QString& code, const QByteArray& image) {
-    bool stored = false;
+// Stores the image in M_個人情報 in one transaction, rolled back when that fails.
+void StoreImage(TDBQueryODBC& gazo, const QString& code, const QByteArray& image) {
     gazo.Close();
     gazo.SetTransaction(true);
     try {
@@ -132,18 +131,18 @@ bool StoreImage(TDBQueryODBC& gazo, const QString& code, const QByteArray& image
         gazo.CreateBlobStream(gazo.FieldByName("認証画像"), bmWrite)->CopyFrom(source, 0);
         gazo.Post();
         gazo.Commit();
-        stored = true;
-    } catch (const Exception& e) {
-        ErrorLog().WriteErrorLog(e.Message(), Now());
+    } catch (const Exception&) {
         try {
             gazo.Rollback();
         } catch (const Exception&) {
             // The connection is gone, and the transaction with it.
         }
+        gazo.SetTransaction(false);
+        gazo.Close();
+        throw;
     }
     gazo.SetTransaction(false);
     gazo.Close();
-    return stored;
 }
 
 // Runs `act` on the person's rows for the unit in M_使用認証機 that meet `condition` (the
@@ -177,6 +176,14 @@ void LogRecordError(const Exception& e, const TRecvDataClass& record, const QStr
 // disk, a read-only or damaged file, a lock), so the record waits for it.
 bool IsStorageFault(const Exception& e) {
     return dynamic_cast<const EDatabaseError*>(&e) || dynamic_cast<const EODBCError*>(&e);
+}
+
+// Another program's lock, which it lets go soon: on the table files, or on the database
+// through its driver, which gives up waiting for it with a time-out.
+bool IsLock(const Exception& e) {
+    const auto* sql = dynamic_cast<const ESqlError*>(&e);
+    const auto* odbc = dynamic_cast<const EODBCError*>(&e);
+    return (sql && sql->Locked()) || (odbc && odbc->SQLState() == "HYT00");
 }
 
 } // namespace
@@ -317,10 +324,10 @@ void TRecordStore::EndStoreFault() {
     fault = TStoreFault();
 }
 
-// One try of the oldest waiting record. A log record that meets a storage fault is the only
-// copy there is: it stays first, however long the fault lasts, and is tried again after a
-// pause that grows up to LongestPauseMs (RetryIntervalMs for a lock, which another program lets go
-// soon), so the window thread is seldom held meanwhile. Other failures of a log record are
+// One try of the oldest waiting record. A log record or an image answer that meets a storage
+// fault is the only copy there is: it stays first, however long the fault lasts, and is tried again
+// after a pause that grows up to LongestPauseMs (RetryIntervalMs for a lock, which another program
+// lets go soon), so the window thread is seldom held meanwhile. Other failures of a log record are
 // tried MaxAttempts times, those of other records once.
 TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pending,
                                                              bool lastTry) {
@@ -333,9 +340,8 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
         LogRecordError(e, record);
         return TPendingOutcome::Done;
     } catch (const Exception& e) {
-        const auto* sql = dynamic_cast<const ESqlError*>(&e);
-        const bool locked = sql && sql->Locked();
-        if (log && IsStorageFault(e)) {
+        const bool locked = IsLock(e);
+        if ((log || record.Command == ImageReadReply) && IsStorageFault(e)) {
             NoteStoreFault(e, record, locked);
             pending.TriedAt = GetTickCount();
             pending.WaitMs = locked ? RetryIntervalMs : pending.PauseMs;
@@ -355,7 +361,7 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
     }
 }
 
-// Handles the waiting records in order. A log record that could not be stored stays first and
+// Handles the waiting records in order. A record that could not be stored stays first and
 // holds the others back (TryPendingRecord). On the last try a storage fault leaves the records
 // to the next start, which reads them back from the file.
 void TRecordStore::DrainPendingRecords(bool lastTry) {
@@ -421,22 +427,25 @@ void TRecordStore::RemoveUnitUser(int unit, const QString& code) {
               });
 }
 
+// The read an answer belongs to is taken off the list only once the answer is stored, so an
+// answer that waits for a retry still reaches whoever asked.
 void TRecordStore::StoreReadImage(int unit, const TRecvDataClass& record) {
     const QByteArray parameters = record.Parameters();
-    const TImageRead read = FAnswers.TakeImageRead(unit, Person(parameters));
+    const QString code = Person(parameters);
     if (parameters.mid(ImageStatusOffset, ImageStatusSize) == QByteArray(ImageStatusSize, '\0')) {
-        SendImageAnswer({}, read);
+        SendImageAnswer({}, FAnswers.TakeImageRead(unit, code));
         return;
     }
-    if (read.Code.isEmpty())
-        throw ERecordRejected("認証画像に個人コードがありません");
+    const TImageRead read = FAnswers.ImageReadFor(unit, code);
     const QByteArray image = parameters.mid(ImageOffset, ImageSize);
-    if (image.size() != ImageSize)
-        throw ERecordRejected("認証画像が900バイトありません");
-    const bool stored = StoreImage(*FDM1.sqlGazo, read.Code, image);
+    if (read.Code.isEmpty() || image.size() != ImageSize) {
+        FAnswers.TakeImageRead(unit, code);
+        throw ERecordRejected(read.Code.isEmpty() ? "認証画像に個人コードがありません"
+                                                  : "認証画像が900バイトありません");
+    }
+    StoreImage(*FDM1.sqlGazo, read.Code, image);
     SpreadImage(unit, read.Code, image);
-    if (stored)
-        SendImageAnswer(read.Code, read);
+    SendImageAnswer(read.Code, FAnswers.TakeImageRead(unit, code));
 }
 
 void TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {

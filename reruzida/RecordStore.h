@@ -55,9 +55,10 @@ public:
     void HandleRecord(const TRecvDataClass& record);
 
     // WM_RECV_DATA: takes one record from the driver and handles it, after any record still
-    // waiting for a retry. A log record that could not be stored stays waiting, in order, and
-    // is tried again after a pause (a couple of seconds for another program's lock; growing up
-    // to a minute for any other storage fault) for as long as the fault lasts; the fault gets
+    // waiting for a retry. A log record or an image answer (RRA) that could not be stored stays
+    // waiting, in order, and is tried again after a pause (a couple of seconds for another
+    // program's lock; growing up to a minute for any other storage fault) for as long as the
+    // fault lasts, and the answer goes to whoever asked once it is stored; the fault gets
     // one line in the error log (a lock once it has held records back for a minute), and so
     // does its end. What fails for good goes to the error log whole. A record that a unit sends
     // again after the program ended before acknowledging it (so that the copy read back from

@@ -1,11 +1,15 @@
 #include "RecvJournal.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <fcntl.h>
+#include <set>
 #include <unistd.h>
 
 namespace reruzida {
@@ -81,26 +85,90 @@ QByteArray MarkEntry(char tag, quint32 number) {
     return Sealed(entry);
 }
 
+// Writes all of `bytes` at `offset`; false (errno set) when the file takes less.
+bool WriteAll(int fd, const QByteArray& bytes, qint64 offset) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                   off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            errno = n == 0 ? ENOSPC : errno;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// The whole file into `bytes`; a missing file is empty. False (errno set) when it cannot be
+// read.
+bool ReadAll(const QByteArray& path, QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return n == 0;
+        }
+        bytes.append(block, n);
+    }
+}
+
+// A rename in the folder on disk.
+bool SyncFolder(const QByteArray& file) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
-TRecvJournal::TRecvJournal(const QString& fileName) : FFile(fileName) {}
+TReplyKind KindOfReply(const QByteArray& command) {
+    return command == LogReadReply || command == OtherRecordReply ? TReplyKind::Log
+                                                                  : TReplyKind::Answer;
+}
+
+TRecvJournal::TRecvJournal(const QString& fileName) : FFileName(fileName) {}
+
+TRecvJournal::~TRecvJournal() {
+    if (FFd >= 0)
+        ::close(FFd);
+}
 
 QList<TRecvDataClass> TRecvJournal::Replay() {
     std::lock_guard lock(FLock);
-    std::map<quint32, TRecvDataClass> kept;
-    std::set<quint32> done;
+    RemoveLeftovers();
     QByteArray bytes;
-    if (FFile.open(QIODevice::ReadOnly)) {
-        bytes = FFile.readAll();
-        FFile.close();
+    if (!ReadAll(QFile::encodeName(FFileName), bytes)) {
+        Failed("読み込み");
+        return {};
     }
+    FReadable = true;
+    std::map<quint32, qsizetype> offsets;
+    std::set<quint32> done;
     // Bytes that are no whole entry are skipped up to the next whole one; with none after
-    // them they are a torn last write, and `end` stays before them.
-    qsizetype at = 0, end = 0;
+    // them they are a torn last write, and `end` stays before them. `damaged` is where the
+    // last such bytes begin.
+    qsizetype at = 0, end = 0, damaged = -1;
     FSkipped = 0;
     while (at < bytes.size()) {
         const qsizetype length = EntryLength(bytes, at);
         if (length == 0) {
+            damaged = at;
             qsizetype next = at + 1;
             while (next < bytes.size() && EntryLength(bytes, next) == 0)
                 ++next;
@@ -117,80 +185,154 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
             record.UnitId = uint8_t(bytes[at + 5]);
             record.Command = bytes.mid(at + 6, 3);
             record.Frame = bytes.mid(at + RecordHead, length - RecordHead - CheckSize);
-            kept[number] = record;
-            FUnacknowledged[record.UnitId] = record;
+            FWaiting[number] = record;
+            offsets[number] = at;
+            SetLastReply(record);
             FLastNumber = std::max(FLastNumber, number);
         } else if (bytes[at] == DoneTag) {
             done.insert(number);
-        } else if (kept.contains(number)) {
+        } else {
             std::erase_if(FUnacknowledged,
                           [&](const auto& last) { return last.second.JournalNumber == number; });
         }
         at += length;
         end = at;
     }
-    // The file still needs the records not done and each unit's last one.
-    std::erase_if(kept, [&](const auto& entry) {
-        const auto last = FUnacknowledged.find(entry.second.UnitId);
-        return done.contains(entry.first) &&
-               (last == FUnacknowledged.end() || last->second.JournalNumber != entry.first);
+    std::erase_if(FWaiting, [&](const auto& entry) { return done.contains(entry.first); });
+    std::erase_if(FUnacknowledged, [&](const auto& last) {
+        if (offsets[last.second.JournalNumber] > damaged)
+            return false;
+        FUncertain << TLastReply{last.second, last.first.second, true};
+        return true;
     });
     QList<TRecvDataClass> records;
-    for (const auto& [number, record] : kept)
-        if (!done.contains(number)) {
-            FWaiting.insert(number);
-            records << record;
-        }
+    for (const auto& [number, record] : FWaiting)
+        records << record;
     // Records are handled in turn, each marked done before the next: only the oldest can have
     // been stored when the program ended.
     if (!records.isEmpty())
         records.first().MayBeStored = true;
-    // A damaged file is kept as it was beside the one rewritten with the entries needed; new
-    // entries go after the last whole one.
-    if (FSkipped > 0 && KeepDamagedCopy())
-        Rewrite(kept);
-    if (FFile.open(QIODevice::ReadWrite)) {
-        if (FSkipped == 0)
-            FFile.resize(kept.empty() ? 0 : end);
-        FFile.seek(FFile.size());
+    // A damaged file is kept as it was beside the one rewritten with the entries needed (a
+    // rewrite that fails is tried again before the next record is taken); else new entries
+    // go after the last whole one. A file that holds nothing needed is emptied.
+    if (FSkipped > 0 && KeepDamagedCopy()) {
+        Rewrite();
+        return records;
     }
+    const qint64 keep = FSkipped == 0 && FWaiting.empty() && FUnacknowledged.empty() ? 0 : end;
+    FFd = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (FFd < 0)
+        Failed("オープン");
+    else if (keep != bytes.size() && (::ftruncate(FFd, keep) != 0 || ::fdatasync(FFd) != 0))
+        Failed("切り詰め");
+    else
+        FWhole = true;
+    FEnd = keep;
     return records;
 }
 
+// Files a rewrite of an earlier run left beside the file when it ended before their rename:
+// the file itself still holds all they held.
+void TRecvJournal::RemoveLeftovers() const {
+    const QFileInfo file(FFileName);
+    QDir folder = file.absoluteDir();
+    for (const QString& leftover : folder.entryList({file.fileName() + ".??????"}, QDir::Files))
+        folder.remove(leftover);
+}
+
 bool TRecvJournal::KeepDamagedCopy() {
-    const QString copy = FFile.fileName() + ".damaged";
+    const QString copy = FFileName + ".damaged";
     QFile::remove(copy);
-    if (!QFile::copy(FFile.fileName(), copy))
+    if (!QFile::copy(FFileName, copy))
         return false;
     FDamagedCopy = copy;
     return true;
 }
 
-void TRecvJournal::Rewrite(const std::map<quint32, TRecvDataClass>& records) {
-    QSaveFile file(FFile.fileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+// Writes the file again with what it needs (the records waiting, each unit's last replies and
+// their done marks), beside it, synced, then in its place.
+bool TRecvJournal::Rewrite() {
+    std::map<quint32, TRecvDataClass> records = FWaiting;
+    for (const auto& [slot, record] : FUnacknowledged)
+        records[record.JournalNumber] = record;
+    QByteArray bytes;
     for (const auto& [number, record] : records)
-        file.write(RecordEntry(number, record));
+        bytes += RecordEntry(number, record);
     for (const auto& [number, record] : records)
         if (!FWaiting.contains(number))
-            file.write(MarkEntry(DoneTag, number));
-    // Committed whole (synced, then put in place of the old) or not at all.
-    file.commit();
+            bytes += MarkEntry(DoneTag, number);
+    const QByteArray path = QFile::encodeName(FFileName);
+    QByteArray temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Failed("作成");
+    if (!WriteAll(fd, bytes, 0) || ::fdatasync(fd) != 0) {
+        Failed("書き込み");
+        ::close(fd);
+        ::unlink(temp.constData());
+        return false;
+    }
+    if (::close(fd) != 0 || ::rename(temp.constData(), path.constData()) != 0) {
+        Failed("置き換え");
+        ::unlink(temp.constData());
+        return false;
+    }
+    // The old descriptor writes to a file nobody reads any more.
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = -1;
+    FWhole = false;
+    if (!SyncFolder(path))
+        return Failed("フォルダーの同期");
+    FFd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (FFd < 0)
+        return Failed("オープン");
+    FEnd = bytes.size();
+    FWhole = true;
+    return true;
+}
+
+bool TRecvJournal::Failed(const QString& what) {
+    FError = what + ": " + QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+// A file that Replay could not read is never written: it may hold records.
+bool TRecvJournal::Ready() {
+    return FReadable && ((FFd >= 0 && FWhole) || Rewrite());
+}
+
+bool TRecvJournal::Write(const QByteArray& entry) {
+    if (!Ready())
+        return false;
+    if (WriteAll(FFd, entry, FEnd) && ::fdatasync(FFd) == 0) {
+        FEnd += entry.size();
+        return true;
+    }
+    Failed("書き込み");
+    // A half-written entry would hide every entry after it: it is cut off, or the file is
+    // written again before the next entry.
+    FWhole = ::ftruncate(FFd, FEnd) == 0 && ::fdatasync(FFd) == 0;
+    return false;
 }
 
 bool TRecvJournal::Append(TRecvDataClass& record) {
     std::lock_guard lock(FLock);
-    if (!FFile.isOpen() && !FFile.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        FError = FFile.errorString();
+    const quint32 number = FLastNumber + 1;
+    if (!Write(RecordEntry(number, record)))
         return false;
-    }
-    if (!Write(RecordEntry(FLastNumber + 1, record)))
-        return false;
-    record.JournalNumber = ++FLastNumber;
-    FWaiting.insert(record.JournalNumber);
-    FUnacknowledged[record.UnitId] = record;
+    record.JournalNumber = FLastNumber = number;
+    FWaiting[number] = record;
+    SetLastReply(record);
     return true;
+}
+
+// A log record answers a poll, which shows that the unit got the ACK of its last answer.
+void TRecvJournal::SetLastReply(const TRecvDataClass& record) {
+    const TReplyKind kind = KindOfReply(record.Command);
+    if (kind == TReplyKind::Log)
+        FUnacknowledged.erase({record.UnitId, TReplyKind::Answer});
+    FUnacknowledged[{record.UnitId, kind}] = record;
 }
 
 void TRecvJournal::Done(quint32 number) {
@@ -199,9 +341,9 @@ void TRecvJournal::Done(quint32 number) {
         Mark(DoneTag, number);
 }
 
-void TRecvJournal::Acknowledged(int unit) {
+void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
     std::lock_guard lock(FLock);
-    const auto last = FUnacknowledged.find(unit);
+    const auto last = FUnacknowledged.find({unit, kind});
     if (last == FUnacknowledged.end())
         return;
     const quint32 number = last->second.JournalNumber;
@@ -210,46 +352,36 @@ void TRecvJournal::Acknowledged(int unit) {
 }
 
 // Writes the mark, or, when the file needs no entry any more, starts it again from empty.
-// With nothing waiting it needs only the units' last records, and a file grown large is
-// started again with those: a unit that went silent after its last record would otherwise
-// hold every later entry in it.
+// With nothing waiting it needs only the units' last replies, and a file grown large is
+// written again with those: a unit that went silent after its last record would otherwise
+// hold every later entry in it. A mark that cannot be written leaves the file to be written
+// again whole before the next record is taken.
 void TRecvJournal::Mark(char tag, quint32 number) {
-    if (FWaiting.empty() && FUnacknowledged.empty() && FFile.resize(0)) {
-        FFile.seek(0);
-        // A cut that may not have reached the disk is followed by the mark itself.
-        if (::fdatasync(FFile.handle()) == 0)
-            return;
-    }
-    if (!Write(MarkEntry(tag, number)) || !FWaiting.empty() || FFile.size() <= CompactBytes)
+    if (FWaiting.empty() && FUnacknowledged.empty() && Empty())
         return;
-    std::map<quint32, TRecvDataClass> last;
-    for (const auto& [unit, record] : FUnacknowledged)
-        last[record.JournalNumber] = record;
-    FFile.close();
-    Rewrite(last);
-    FFile.open(QIODevice::ReadWrite | QIODevice::Append);
-}
-
-QList<TRecvDataClass> TRecvJournal::LastReplies() {
-    std::lock_guard lock(FLock);
-    QList<TRecvDataClass> records;
-    for (const auto& [unit, record] : FUnacknowledged)
-        records << record;
-    return records;
-}
-
-bool TRecvJournal::Write(const QByteArray& entry) {
-    const qint64 start = FFile.size();
-    if (FFile.write(entry) != entry.size() || !FFile.flush() || ::fdatasync(FFile.handle()) != 0) {
-        FError = FFile.error() != QFileDevice::NoError
-                     ? FFile.errorString()
-                     : QString::fromLocal8Bit(std::strerror(errno));
-        // A half-written entry would hide every entry after it.
-        FFile.resize(start);
-        FFile.seek(start);
-        return false;
+    if (!Write(MarkEntry(tag, number))) {
+        FWhole = false;
+        return;
     }
-    return true;
+    if (FWaiting.empty() && FEnd > CompactBytes)
+        Rewrite();
+}
+
+// Cuts the file to nothing; false when it could not be cut, or the cut may not be on disk.
+bool TRecvJournal::Empty() {
+    if (!FReadable || FFd < 0 || ::ftruncate(FFd, 0) != 0)
+        return false;
+    FEnd = 0;
+    FWhole = ::fdatasync(FFd) == 0;
+    return FWhole;
+}
+
+QList<TLastReply> TRecvJournal::LastReplies() {
+    std::lock_guard lock(FLock);
+    QList<TLastReply> replies = FUncertain;
+    for (const auto& [slot, record] : FUnacknowledged)
+        replies << TLastReply{record, slot.second, false};
+    return replies;
 }
 
 } // namespace reruzida

@@ -2,23 +2,39 @@
 
 #include "protocol/UnitFrame.h"
 
-#include <QFile>
 #include <QList>
 #include <QString>
 #include <map>
 #include <mutex>
-#include <set>
+#include <utility>
 
 namespace reruzida {
+
+// A unit keeps two replies that it may send again: its last log record (LRA or CRA with a
+// record), which it hands over at every poll until it gets the ACK, and its last answer to a
+// command (RRA, RWA, RDA). Answering a command proves nothing about the ACK of a log record,
+// so the two are followed apart.
+enum class TReplyKind { Log, Answer };
+TReplyKind KindOfReply(const QByteArray& command);
+
+// A unit's last reply of one kind with no sign yet that the unit got its ACK.
+struct TLastReply {
+    TRecvDataClass Record;
+    TReplyKind Kind = TReplyKind::Log;
+    // Damaged bytes follow it in the file, which may have held the sign: a copy of it is
+    // not to be taken for a resend.
+    bool Uncertain = false;
+};
 
 // The received records a unit was told are taken, kept on disk until the window thread has
 // handled them: each is appended and synced before its ACK leaves, marked done once stored
 // (or logged), and replayed at the next start when the program ended before that. A unit's
-// last record stays in the file, done or not, until the unit shows that it got its ACK (it
-// answers a poll with no record, or sends another record): a unit that missed the ACK sends
-// the record again after a start, and the next run must know it. The file is emptied
-// whenever nothing in it waits and no unit may send its last record again. Entries, back to
-// back:
+// last log record and its last command answer stay in the file, done or not, until the unit
+// shows that it got their ACK: it answers a poll with no record, or with another record (for
+// an answer, a poll answered at all shows it; a later log record's entry says so by itself).
+// A unit that missed an ACK sends the reply again after a start, and the next run must know
+// it. The file is emptied whenever nothing in it waits and no unit may send a reply again.
+// Entries, back to back:
 //
 //   offset  size  record entry                  offset  size  done / acknowledged entry
 //   0       1     'R'                           0       1     'D' / 'A'
@@ -32,30 +48,37 @@ namespace reruzida {
 // A torn last entry (the program killed while writing it) fails its check and is dropped.
 // Damage before a whole entry (a bad sector, a flipped bit) costs only the bytes up to that
 // entry: they are skipped, and the file is kept as it was beside it (its name + ".damaged")
-// and rewritten with the records that wait.
+// and rewritten with the records that wait. A last reply with damaged or torn bytes after it
+// is reported Uncertain, as its acknowledged entry may have been among them.
+//
+// Every write is checked. A write that fails is cut back; when the cut fails too, or a mark
+// could not be written, the file is written again whole (beside it, then renamed over it)
+// before the next record is taken, and no record is taken until that succeeds.
 class TRecvJournal {
 public:
     // With nothing waiting, a file larger than this is written again with only what it needs.
     static constexpr qint64 CompactBytes = 64 * 1024;
 
     explicit TRecvJournal(const QString& fileName);
+    ~TRecvJournal();
     TRecvJournal(const TRecvJournal&) = delete;
     TRecvJournal& operator=(const TRecvJournal&) = delete;
 
     // The records of the file not marked done, oldest first, with their numbers; the oldest
     // is marked as one that may have been stored already. The file is cut after its last
-    // whole entry, or rewritten after damage. Call once, before appending.
+    // whole entry, or rewritten after damage; what a rewrite of an earlier run left beside it
+    // is removed. Call once, before appending.
     QList<TRecvDataClass> Replay();
-    // Each unit's last record with no sign yet that the unit got its ACK, done or not: the
-    // unit may send it again (after a start, as its first reply).
-    QList<TRecvDataClass> LastReplies();
+    // Each unit's last replies with no sign yet that the unit got their ACK, done or not: the
+    // unit may send them again (after a start, as its first reply).
+    QList<TLastReply> LastReplies();
     // Appends the record, synced to disk, and gives it its number; false when it could not
-    // be written. It is its unit's last record from now on.
+    // be written. It is its unit's last reply of its kind from now on.
     bool Append(TRecvDataClass& record);
     // Marks the record done (synced); number 0 (a record not from the file) does nothing.
     void Done(quint32 number);
-    // The unit showed that it got the ACK of its last record (synced).
-    void Acknowledged(int unit);
+    // The unit showed that it got the ACK of its last reply of this kind (synced).
+    void Acknowledged(int unit, TReplyKind kind);
     // Why the last Append failed.
     QString ErrorString() const { return FError; }
     // The damaged bytes Replay skipped, and the copy it kept of the file (empty: none made).
@@ -63,17 +86,33 @@ public:
     QString DamagedCopy() const { return FDamagedCopy; }
 
 private:
+    using TSlot = std::pair<int, TReplyKind>;
+
+    bool Ready();
     bool Write(const QByteArray& entry);
+    bool Failed(const QString& what);
     void Mark(char tag, quint32 number);
+    bool Empty();
     bool KeepDamagedCopy();
-    void Rewrite(const std::map<quint32, TRecvDataClass>& records);
+    bool Rewrite();
+    void RemoveLeftovers() const;
+    void SetLastReply(const TRecvDataClass& record);
 
     std::mutex FLock;
-    QFile FFile;
+    const QString FFileName;
+    int FFd = -1;
+    // The file's whole entries end here; the next entry goes here.
+    qint64 FEnd = 0;
+    // Replay could read the file (or found none): only then may it be written.
+    bool FReadable = false;
+    // The file holds what the members below say, and nothing after FEnd matters.
+    bool FWhole = false;
     quint32 FLastNumber = 0;
-    std::set<quint32> FWaiting;
-    // Each unit's last record not known to be acknowledged, by unit.
-    std::map<int, TRecvDataClass> FUnacknowledged;
+    // The records not done, by number.
+    std::map<quint32, TRecvDataClass> FWaiting;
+    // Each unit's last reply of each kind not known to be acknowledged.
+    std::map<TSlot, TRecvDataClass> FUnacknowledged;
+    QList<TLastReply> FUncertain;
     QString FError;
     qint64 FSkipped = 0;
     QString FDamagedCopy;

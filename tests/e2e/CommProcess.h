@@ -11,18 +11,6 @@
 #include <QProcess>
 #include <QTest>
 
-// Puts the simulated units' line on COM1 in the registry store and chooses that port.
-inline void UseUnitsOnCom1(const TUnitSimulator& sim) {
-    TRegistry ports;
-    ports.RootKey = HKEY::HKEY_LOCAL_MACHINE;
-    ports.OpenKey(PortsRegistryKey, true);
-    ports.WriteString("COM1", sim.SlavePath());
-    TRegistry app;
-    app.RootKey = HKEY::HKEY_LOCAL_MACHINE;
-    app.OpenKey(AppRegistryKey, true);
-    app.WriteString("Comm", "1");
-}
-
 // The communication program started by `process` runs at a test's pace: its protocol thread
 // steps every 10 ms rather than every 100, which shortens every exchange with the units and
 // leaves the silence limit as it is.

@@ -65,11 +65,14 @@ private:
 };
 
 // A reply in a case of the resend rule: a log record the unit sends (LRA), or its answer to
-// a command the PC sends it for person "X" (RWR, RDR or RRR).
+// a command the PC sends it for person "X" (RWR, RDR or RRR). With a log record, the command
+// `Between` goes to the unit at once for a dozen other persons, so it answers some of them
+// between the record and its resend when it misses the ACK.
 struct TResendStep {
     int Unit;
     QByteArray Command;
     QByteArray Record{};
+    QByteArray Between{};
 };
 
 // What an earlier run left, what the units send in this one, and what the data holds then.
@@ -90,6 +93,10 @@ struct TResendCase {
     QStringList Expected{};
     // Replies dropped as resends.
     int Resends = 0;
+    // Unit 1 misses the first ACK of each record of the steps.
+    bool MissAcks = false;
+    // Image reads for person "P01" on the line; -1 when not counted.
+    int ReadsOfP01 = -1;
 };
 
 // The data side on a data folder of its own small file system where the test may mount one
@@ -431,6 +438,47 @@ QList<TResendCase> RecordSafety::ResendCases() {
          .Query = rows,
          .Expected = {p01Row},
          .Resends = 1},
+        // Also when the earlier run kept an answer of the unit after the record.
+        {.Name = "ARecordKeptBeforeAnAnswerSentAgain",
+         .Kept = {{LogReadReply, p01}, {RemovalReply, Code("X")}},
+         .First = {{1, LogReadReply, p01}},
+         .Query = rows,
+         .Expected = {p01Row},
+         .Resends = 1},
+        // The unit misses the ACK of a record and sends it again at its next poll.
+        {.Name = "AResendWithNothingBetween",
+         .Steps = {{1, LogReadReply, p01}},
+         .Query = rows,
+         .Expected = {p01Row},
+         .Resends = 1,
+         .MissAcks = true},
+        // Also when it answers commands in between: that shows nothing about the ACK.
+        {.Name = "AResendAfterRemovalAnswers",
+         .Steps = {{1, LogReadReply, p01, RemovalCommand}},
+         .Query = rows,
+         .Expected = {p01Row},
+         .Resends = 1,
+         .MissAcks = true},
+        {.Name = "AResendAfterRegistrationAnswers",
+         .Steps = {{1, LogReadReply, p01, ImageWriteCommand}},
+         .Query = rows,
+         .Expected = {p01Row},
+         .Resends = 1,
+         .MissAcks = true},
+        {.Name = "AResendAfterImageAnswers",
+         .Steps = {{1, LogReadReply, p01, ImageReadCommand}},
+         .Query = rows,
+         .Expected = {p01Row},
+         .Resends = 1,
+         .MissAcks = true},
+        // An enrolment acts once: its image is read once.
+        {.Name = "AnEnrolmentResentAfterRemovalAnswers",
+         .Steps = {{1, LogReadReply, Log(at, "P01", "01", "01"), RemovalCommand}},
+         .Query = "SELECT 個人コード FROM M_個人情報",
+         .Expected = {"P01"},
+         .Resends = 1,
+         .MissAcks = true,
+         .ReadsOfP01 = 1},
     };
 }
 
@@ -480,14 +528,22 @@ TEST_P(RecordSafety, AReplyIsAResendOnlyUntilItsUnitHasTheAck) {
     ASSERT_TRUE(WaitFor([&] { return Jobs().Records.PendingRecordCount() == 0; }));
     if (!test.Prepare.isEmpty())
         Access(test.Prepare);
+    const auto send = [&](int unit, const QByteArray& command, const QString& code) {
+        ASSERT_TRUE(DrvSendCommand(JobsDriver(), unit, command, code,
+                                   command == ImageWriteCommand
+                                       ? ImagePrefix + TUnitSimulator::MakeImage(code)
+                                       : QByteArray()));
+    };
+    if (test.MissAcks)
+        sim.MissFirstAcks(1);
     for (const TResendStep& step : test.Steps) {
-        if (step.Command == LogReadReply)
+        if (step.Command == LogReadReply) {
             sim.AddRecord(step.Unit, step.Record);
-        else
-            ASSERT_TRUE(DrvSendCommand(JobsDriver(), step.Unit, step.Command, "X",
-                                       step.Command == ImageWriteCommand
-                                           ? ImagePrefix + TUnitSimulator::MakeImage("X")
-                                           : QByteArray()));
+            for (int i = 1; i <= 12 && !step.Between.isEmpty(); ++i)
+                ASSERT_NO_FATAL_FAILURE(send(step.Unit, step.Between, "B" + QString::number(i)));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(send(step.Unit, step.Command, "X"));
+        }
         ASSERT_NO_FATAL_FAILURE(quiet(step.Unit));
     }
     const auto outcome = [&] {
@@ -498,6 +554,17 @@ TEST_P(RecordSafety, AReplyIsAResendOnlyUntilItsUnitHasTheAck) {
     // Each with its unit and the record.
     EXPECT_EQ(LinesWith("再送"), test.Resends) << ErrorLog().Lines().join('\n').toStdString();
     EXPECT_EQ(LinesWith("再送したため破棄しました: 1 LRA 260115080000P01"), test.Resends);
+    if (test.ReadsOfP01 >= 0) {
+        // What the records queued has gone out before the unit's next poll.
+        ASSERT_NO_FATAL_FAILURE(quiet(1));
+        const QList<TSimFrame> frames = sim.Frames();
+        EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                                [](const TSimFrame& frame) {
+                                    return frame.Command == ImageReadCommand &&
+                                           CodeFromField(frame.Parameters) == "P01";
+                                }),
+                  test.ReadsOfP01);
+    }
     sim.Stop();
 }
 
@@ -508,10 +575,11 @@ void PrintTo(const TResendCase& test, std::ostream* out) {
 INSTANTIATE_TEST_SUITE_P(, RecordSafety, testing::ValuesIn(RecordSafety::ResendCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The rule on the received list itself: only the exact copy of the unit's last reply is a
-// resend, and only until the unit answers a poll with no record; a reply that differs in any
-// field, or comes from another unit, is another event. After a start the file tells each
-// unit's last reply.
+// The rule on the received list itself: only the exact copy of the unit's last record is a
+// resend, and only until the unit answers a poll with no record or another record, whatever
+// it answers meanwhile; a reply that differs in any field, or comes from another unit, is
+// another event. An answer to a command is a resend only until the unit answers a poll. After
+// a start the file tells each unit's last replies.
 TEST_F(RecordSafety, OnlyTheExactCopyOfItsUnitsLastReplyIsAResend) {
     using enum TRecvDataList::TPushed;
     const QString file = Temp.File("resend.dat");
@@ -519,6 +587,8 @@ TEST_F(RecordSafety, OnlyTheExactCopyOfItsUnitsLastReplyIsAResend) {
         return Record(unit, LogReadReply, log);
     };
     const QByteArray first = Log(Stamp, "0001", "11", "01"), last = Log(Stamp, "0001", "11", "00");
+    const TRecvDataClass removed = Record(2, RemovalReply, Code("0009")),
+                         registered = Record(2, ImageWriteReply, Code("0009") + "1");
     {
         TRecvDataList received;
         received.Open(file);
@@ -530,18 +600,59 @@ TEST_F(RecordSafety, OnlyTheExactCopyOfItsUnitsLastReplyIsAResend) {
             EXPECT_EQ(received.Push(record(2, other)), Kept);
             EXPECT_EQ(received.Push(record(2, other)), Resend);
         }
+        // Answers between the record and its resend.
+        EXPECT_EQ(received.Push(removed), Kept);
+        EXPECT_EQ(received.Push(registered), Kept);
+        EXPECT_EQ(received.Push(registered), Resend);
+        EXPECT_EQ(received.Push(record(2, last)), Resend);
+        // The poll answered: the same answer again is another one.
+        EXPECT_EQ(received.Push(registered), Kept);
         EXPECT_EQ(received.Push(record(3, first)), Kept);
         received.NothingToSend(3);
         EXPECT_EQ(received.Push(record(3, first)), Kept);
     }
     // The program ended there.
     TRecvDataList restarted;
-    EXPECT_EQ(restarted.Open(file), 7);
+    EXPECT_EQ(restarted.Open(file), 10);
+    EXPECT_EQ(restarted.Push(registered), Resend);
     EXPECT_EQ(restarted.Push(record(2, last)), Resend);
     EXPECT_EQ(restarted.Push(record(3, first)), Resend);
     EXPECT_EQ(restarted.Push(record(2, first)), Kept);
-    EXPECT_TRUE(WaitFor([&] { return LinesWith("再送") == 7; }))
+    EXPECT_TRUE(WaitFor([&] { return LinesWith("再送") == 10; }))
         << ErrorLog().Lines().join('\n').toStdString();
+}
+
+// The received-records file damaged where it held a unit's acknowledged entry cannot tell the
+// unit's next equal record from a resend: the record is taken, with a line in the error log
+// (a double can be found and removed, a lost event cannot), while a unit whose last record
+// lies after the damage still has its resend dropped.
+TEST_F(RecordSafety, ARecordADamagedFileCannotTellFromAResendIsTaken) {
+    using enum TRecvDataList::TPushed;
+    const QString file = Temp.File("damaged.dat");
+    const TRecvDataClass x = Record(2, LogReadReply, Log(Stamp, "0001", "11", "01")),
+                         y = Record(3, LogReadReply, Log(Stamp, "0002", "11", "01"));
+    qint64 mark = 0;
+    {
+        TRecvDataList received;
+        received.Open(file);
+        ASSERT_EQ(received.Push(x), Kept);
+        mark = QFileInfo(file).size();
+        received.NothingToSend(2);
+        ASSERT_EQ(received.Push(y), Kept);
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(mark + 8));
+    ASSERT_TRUE(damaged.putChar('\xff'));
+    damaged.close();
+    TRecvDataList restarted;
+    EXPECT_EQ(restarted.Open(file), 2);
+    EXPECT_EQ(restarted.Push(x), Kept);
+    EXPECT_EQ(restarted.Push(y), Resend);
+    EXPECT_TRUE(WaitFor([&] {
+        return LinesWith("再送か分からない") == 1 && LinesWith("再送したため破棄") == 1;
+    })) << ErrorLog().Lines().join('\n').toStdString();
+    EXPECT_EQ(LinesWith("再送か分からないため、認証機2の記録を受け取りました"), 1);
 }
 
 // On a noisy line a unit misses the first ACK of each record and sends the record again: every

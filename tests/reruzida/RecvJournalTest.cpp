@@ -1,24 +1,61 @@
 #include "reruzida/RecvJournal.h"
 #include "tests/common/TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace reruzida;
 
 namespace {
 
-TRecvDataClass Record(int unit, const QByteArray& parameters) {
+TRecvDataClass Record(int unit, const QByteArray& parameters,
+                      const QByteArray& command = LogReadReply) {
     TCommPacket packet;
     packet.Source = uint8_t(unit);
-    packet.Command = LogReadReply;
+    packet.Command = command;
     packet.Parameters = parameters;
     TRecvDataClass record;
     record.UnitId = uint8_t(unit);
-    record.Command = LogReadReply;
+    record.Command = command;
     record.Frame = BuildFrame(packet);
     return record;
 }
+
+QList<QByteArray> LastFrames(TRecvJournal& journal) {
+    QList<QByteArray> frames;
+    for (const TLastReply& last : journal.LastReplies())
+        frames << last.Record.Frame;
+    return frames;
+}
+
+// The process's files may not grow past a size while it lives, as on a disk that is full: the
+// write that crosses it is cut there and the next one fails.
+class TFileSizeLimit {
+public:
+    TFileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &FSaved);
+        FSignal = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FSignal);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+    bool Set(qint64 bytes) {
+        const rlimit limit{rlim_t(bytes), FSaved.rlim_max};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+
+private:
+    rlimit FSaved{};
+    void (*FSignal)(int) = nullptr;
+};
 
 // The frames; only the oldest record can have been stored before the program ended.
 QList<QByteArray> Frames(const QList<TRecvDataClass>& records) {
@@ -70,7 +107,7 @@ TEST(RecvJournal, KeepsWhatWasNotHandledAcrossStarts) {
         // Nothing waits, but the units may still send their last records again.
         EXPECT_GT(QFile(file).size(), 0);
         for (int unit = 1; unit <= 3; ++unit)
-            journal.Acknowledged(unit);
+            journal.Acknowledged(unit, TReplyKind::Log);
     }
     // Nothing waits and every unit has its ACK: the file is empty again.
     EXPECT_EQ(QFile(file).size(), 0);
@@ -84,12 +121,6 @@ TEST(RecvJournal, KeepsEachUnitsLastRecordUntilItsAckIsShown) {
     TempFolder folder;
     const QString file = folder.File("ReceivedRecords.dat");
     TRecvDataClass a = Record(1, "a"), b = Record(1, "b"), c = Record(2, "c"), d = Record(3, "d");
-    const auto lastFrames = [](TRecvJournal& journal) {
-        QList<QByteArray> frames;
-        for (const TRecvDataClass& record : journal.LastReplies())
-            frames << record.Frame;
-        return frames;
-    };
     {
         TRecvJournal journal(file);
         journal.Replay();
@@ -97,18 +128,18 @@ TEST(RecvJournal, KeepsEachUnitsLastRecordUntilItsAckIsShown) {
             ASSERT_TRUE(journal.Append(*record));
             journal.Done(record->JournalNumber);
         }
-        journal.Acknowledged(3);
+        journal.Acknowledged(3, TReplyKind::Log);
     }
     {
         TRecvJournal journal(file);
         EXPECT_TRUE(journal.Replay().isEmpty());
-        EXPECT_EQ(lastFrames(journal), (QList<QByteArray>{b.Frame, c.Frame}));
-        journal.Acknowledged(1);
+        EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{b.Frame, c.Frame}));
+        journal.Acknowledged(1, TReplyKind::Log);
     }
     TRecvJournal journal(file);
     journal.Replay();
-    EXPECT_EQ(lastFrames(journal), QList<QByteArray>{c.Frame});
-    journal.Acknowledged(2);
+    EXPECT_EQ(LastFrames(journal), QList<QByteArray>{c.Frame});
+    journal.Acknowledged(2, TReplyKind::Log);
     EXPECT_EQ(QFile(file).size(), 0);
 }
 
@@ -130,9 +161,129 @@ TEST(RecvJournal, StaysSmallWhileAUnitIsSilent) {
     }
     TRecvJournal again(file);
     EXPECT_TRUE(again.Replay().isEmpty());
-    QList<QByteArray> last;
-    for (const TRecvDataClass& record : again.LastReplies())
-        last << record.Frame;
-    EXPECT_EQ(last, (QList<QByteArray>{Record(1, QByteArray(900, char('a' + 199 % 26))).Frame,
-                                       silent.Frame}));
+    EXPECT_EQ(
+        LastFrames(again),
+        (QList<QByteArray>{Record(1, QByteArray(900, char('a' + 199 % 26))).Frame, silent.Frame}));
+}
+
+// A unit's last log record and its last command answer are kept apart: an answer after the
+// record leaves the record to be sent again, a later record shows the answer acknowledged.
+TEST(RecvJournal, KeepsAUnitsLastRecordApartFromItsLastAnswer) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass x = Record(1, "x"), removed = Record(1, "0001", RemovalReply),
+                   y = Record(1, "y"), registered = Record(1, "00021", ImageWriteReply);
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        for (TRecvDataClass* record : {&x, &removed})
+            ASSERT_TRUE(journal.Append(*record));
+    }
+    {
+        TRecvJournal journal(file);
+        EXPECT_EQ(journal.Replay().size(), 2);
+        EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{x.Frame, removed.Frame}));
+        for (TRecvDataClass* record : {&y, &registered})
+            ASSERT_TRUE(journal.Append(*record));
+        journal.Acknowledged(1, TReplyKind::Log);
+    }
+    TRecvJournal journal(file);
+    journal.Replay();
+    EXPECT_EQ(LastFrames(journal), QList<QByteArray>{registered.Frame});
+}
+
+// A disk that fills up (here a limit on the file's size, which cuts the write that crosses
+// it): a record the file did not take whole leaves nothing of itself behind, a done mark it
+// did not take is written with the rest of the file before the next record is taken, and
+// after a compaction and a start the file tells exactly what waits and which replies the units
+// may send again.
+TEST(RecvJournal, AWriteCutByAFullDiskLeavesNothingBehind) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass a = Record(1, "a"), b = Record(2, QByteArray(900, 'b')), c = Record(1, "c"),
+                   d = Record(3, "d");
+    TRecvDataClass last;
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(a));
+        const qint64 size = QFileInfo(file).size();
+        {
+            TFileSizeLimit full;
+            ASSERT_TRUE(full.Set(size + 100));
+            EXPECT_FALSE(journal.Append(b));
+            EXPECT_FALSE(journal.ErrorString().isEmpty());
+            EXPECT_EQ(QFileInfo(file).size(), size);
+            ASSERT_TRUE(full.Set(size));
+            journal.Done(a.JournalNumber);
+            // The file lacks the mark: no record is taken until it is written whole again.
+            EXPECT_FALSE(journal.Append(d));
+        }
+        // The units send their records again.
+        for (TRecvDataClass* record : {&b, &c, &d}) {
+            ASSERT_TRUE(journal.Append(*record));
+            journal.Done(record->JournalNumber);
+        }
+        for (int i = 0; i < 80; ++i) {
+            last = Record(3, QByteArray(900, char('a' + i % 26)));
+            ASSERT_TRUE(journal.Append(last));
+            journal.Done(last.JournalNumber);
+        }
+        EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes);
+    }
+    TRecvJournal journal(file);
+    EXPECT_TRUE(journal.Replay().isEmpty());
+    EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{c.Frame, b.Frame, last.Frame}));
+}
+
+// A rewrite of an earlier run killed before its rename leaves its file beside the one it was
+// to replace, which still holds everything: the next start removes it, and nothing else.
+TEST(RecvJournal, AStartRemovesWhatAnEarlierRewriteLeft) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass a = Record(1, "a");
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(a));
+    }
+    for (const char* name : {"ReceivedRecords.dat.q7GxZ2", "ReceivedRecords.dat.damaged"}) {
+        QFile other(folder.File(name));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("x");
+    }
+    TRecvJournal journal(file);
+    EXPECT_EQ(journal.Replay().size(), 1);
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
+              (QStringList{"ReceivedRecords.dat", "ReceivedRecords.dat.damaged"}));
+}
+
+// The acknowledged entry of a unit's last record damaged at the end of the file: the file
+// cannot tell whether the unit got its ACK (nor whether another unit did, whose last record
+// lies before the damage too), so those last replies are uncertain.
+TEST(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass x = Record(1, "x"), y = Record(2, "y");
+    qint64 mark = 0;
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(x));
+        ASSERT_TRUE(journal.Append(y));
+        mark = QFileInfo(file).size();
+        journal.Acknowledged(1, TReplyKind::Log);
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(mark + 8));
+    ASSERT_TRUE(damaged.putChar('\xff'));
+    damaged.close();
+    TRecvJournal journal(file);
+    EXPECT_EQ(journal.Replay().size(), 2);
+    const QList<TLastReply> last = journal.LastReplies();
+    ASSERT_EQ(last.size(), 2);
+    for (const TLastReply& reply : last)
+        EXPECT_TRUE(reply.Uncertain);
+    EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{x.Frame, y.Frame}));
 }

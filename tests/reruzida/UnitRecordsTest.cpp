@@ -195,6 +195,35 @@ TEST_F(UnitJobsTest, EnrolmentReadsTheImageStoresItAndSpreadsIt) {
     EXPECT_EQ(answer.Payload, QByteArray("0012,2\r\n") + '\0');
 }
 
+// An image a unit sends while another program holds a write lock on the database waits and is
+// tried again, as a log record does: once the lock goes it is stored, the person's other unit
+// is sent it, and whoever asked gets the answer, each once.
+TEST_F(UnitJobsTest, AnImageAnswerMeetingALockIsStoredOnceTheLockGoes) {
+    QList<QByteArray> answers;
+    TCopyDataServer window(EntranceCaption,
+                           [&](const TCopyData& data) { answers << data.Payload; });
+    ASSERT_TRUE(window.Start());
+    Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
+           "('0012', 1, 0, 0, 0), ('0012', 2, 0, 0, 0)");
+    ASSERT_TRUE(Jobs().Answers.ReadImage(2, "0012"));
+    Sent.clear();
+    const auto holder = SqlConnection::OpenDatabase(Temp.File(DatabaseFileName));
+    holder->StartTransaction();
+    Jobs().Records.HandleRecvData(Record(2, ImageReadReply, Code("0012") + ImagePrefix + Image()));
+    EXPECT_EQ(Jobs().Records.PendingRecordCount(), 1);
+    EXPECT_TRUE(Sent.isEmpty());
+    holder->Rollback();
+    ASSERT_TRUE(WaitFor([&] {
+        Jobs().Records.RetryPendingRecords();
+        return Jobs().Records.PendingRecordCount() == 0;
+    }));
+    EXPECT_EQ(AccessRows("SELECT hex(認証画像) FROM M_個人情報"),
+              QStringList{QString::fromLatin1(Image().toHex().toUpper())});
+    EXPECT_EQ(SentText(), QStringList{"1 RWR 0012"});
+    ASSERT_TRUE(WaitFor([&] { return !answers.isEmpty(); }));
+    EXPECT_EQ(answers, QList<QByteArray>{QByteArray("0012,2\r\n") + '\0'});
+}
+
 // The image read after an enrolment cannot be queued (a full queue, a closed line): the
 // record waits and the read goes out later.
 TEST_F(UnitJobsTest, AnEnrolmentWaitsUntilItsImageReadIsQueued) {

@@ -1,5 +1,6 @@
 #include "UnitSimulator.h"
 
+#include "base/Registry.h"
 #include "protocol/UnitFrame.h"
 
 #include <fcntl.h>
@@ -17,6 +18,17 @@ constexpr int kSplitPauseMs = 150;
 constexpr int kQuietMs = 100;
 
 } // namespace
+
+void UseUnitsOnCom1(const TUnitSimulator& sim) {
+    TRegistry ports;
+    ports.RootKey = HKEY::HKEY_LOCAL_MACHINE;
+    ports.OpenKey(PortsRegistryKey, true);
+    ports.WriteString("COM1", sim.SlavePath());
+    TRegistry app;
+    app.RootKey = HKEY::HKEY_LOCAL_MACHINE;
+    app.OpenKey(AppRegistryKey, true);
+    app.WriteString("Comm", "1");
+}
 
 TUnitSimulator::TUnitSimulator(int unitCount) : FUnits(qBound(0, unitCount, MaxUnitId)) {}
 
@@ -145,6 +157,9 @@ void TUnitSimulator::HandleFrame(const QByteArray& frame) {
         if (unit->RecordSent && !unit->Log.empty()) {
             if (unit->MissAcks && !unit->AckMissed) {
                 unit->AckMissed = true;
+            } else if (FMissShare > 0 &&
+                       std::uniform_real_distribution<>(0, 1)(FRandom) < FMissShare) {
+                // Missed: the record goes out again at the next LRR.
             } else {
                 unit->Log.pop_front();
                 unit->AckMissed = false;
@@ -309,6 +324,12 @@ void TUnitSimulator::MissFirstAcks(int unit) {
     std::lock_guard lock(FLock);
     if (TUnit* u = Unit(unit))
         u->MissAcks = true;
+}
+
+void TUnitSimulator::MissAckShare(double share, quint32 seed) {
+    std::lock_guard lock(FLock);
+    FMissShare = share;
+    FRandom.seed(seed);
 }
 
 void TUnitSimulator::SetReplyDelay(int unit, const QByteArray& command, int ms) {

@@ -13,7 +13,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
+
+class TUnitSimulator;
+
+// Puts the simulated units' line on COM1 in the registry store and chooses that port.
+void UseUnitsOnCom1(const TUnitSimulator& sim);
 
 // Ways a simulated unit can spoil its next replies.
 enum class TSimFault {
@@ -76,6 +82,9 @@ public:
     // From now on the unit misses the first ACK of each of its records, as on a noisy line,
     // and hands the record over again at the next LRR.
     void MissFirstAcks(int unit);
+    // From now on every unit misses each ACK of its records by the chance `share` (0 to 1), as
+    // on a line with noise now and then; `seed` makes the misses of a run repeatable.
+    void MissAckShare(double share, quint32 seed);
     // The unit answers `command` only after `ms`.
     void SetReplyDelay(int unit, const QByteArray& command, int ms);
     // From now on one stray byte goes on the line every `everyMs`, as from a unit that
@@ -137,6 +146,8 @@ private:
     QList<TUnit> FUnits;
     QList<TSimFrame> FFrames;
     std::multimap<qint64, std::function<void()>> FDue;
+    double FMissShare = 0;
+    std::mt19937 FRandom;
     mutable std::recursive_mutex FLock;
     std::atomic<bool> FStop = false;
     std::thread FThread;
