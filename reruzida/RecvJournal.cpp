@@ -305,6 +305,7 @@ bool TRecvJournal::Ready() {
 bool TRecvJournal::Write(const QByteArray& entry) {
     if (!Ready())
         return false;
+    Q_ASSERT(FFd >= 0 && FWhole); // J5: entries go only after the last whole one
     if (WriteAll(FFd, entry, FEnd) && ::fdatasync(FFd) == 0) {
         FEnd += entry.size();
         return true;
@@ -369,6 +370,7 @@ void TRecvJournal::Mark(char tag, quint32 number) {
 
 // Cuts the file to nothing; false when it could not be cut, or the cut may not be on disk.
 bool TRecvJournal::Empty() {
+    Q_ASSERT(FWaiting.empty() && FUnacknowledged.empty()); // J6
     if (!FReadable || FFd < 0 || ::ftruncate(FFd, 0) != 0)
         return false;
     FEnd = 0;

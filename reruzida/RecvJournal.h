@@ -27,14 +27,8 @@ struct TLastReply {
 };
 
 // The received records a unit was told are taken, kept on disk until the window thread has
-// handled them: each is appended and synced before its ACK leaves, marked done once stored
-// (or logged), and replayed at the next start when the program ended before that. A unit's
-// last log record and its last command answer stay in the file, done or not, until the unit
-// shows that it got their ACK: it answers a poll with no record, or with another record (for
-// an answer, a poll answered at all shows it; a later log record's entry says so by itself).
-// A unit that missed an ACK sends the reply again after a start, and the next run must know
-// it. The file is emptied whenever nothing in it waits and no unit may send a reply again.
-// Entries, back to back:
+// handled them, and each unit's last replies, which the unit may send again. Entries, back to
+// back:
 //
 //   offset  size  record entry                  offset  size  done / acknowledged entry
 //   0       1     'R'                           0       1     'D' / 'A'
@@ -45,15 +39,39 @@ struct TLastReply {
 //   11      n     frame bytes
 //   11+n    4     check: FNV-1a of the bytes before it
 //
-// A torn last entry (the program killed while writing it) fails its check and is dropped.
-// Damage before a whole entry (a bad sector, a flipped bit) costs only the bytes up to that
-// entry: they are skipped, and the file is kept as it was beside it (its name + ".damaged")
-// and rewritten with the records that wait. A last reply with damaged or torn bytes after it
-// is reported Uncertain, as its acknowledged entry may have been among them.
+// Rules that hold of the file and of the fields that mirror it (FWaiting, FUnacknowledged,
+// FEnd, FWhole); the cheap ones are asserted where they must hold:
 //
-// Every write is checked. A write that fails is cut back; when the cut fails too, or a mark
-// could not be written, the file is written again whole (beside it, then renamed over it)
-// before the next record is taken, and no record is taken until that succeeds.
+//  J1. A record is on disk before its ACK: Append returns true only once its entry is written
+//      and synced, and the protocol thread sends the ACK only then. A record that cannot be
+//      written is not acknowledged; the unit keeps it and sends it again.
+//  J2. Numbers only grow, within a run and across runs (Replay starts after the highest one
+//      in the file), so a mark names one record for good.
+//  J3. A record entry with no done mark after it waits: it is in FWaiting and is handed to the
+//      window again at the next start. A done mark is written only once the record is stored
+//      (or logged as refused); of the records replayed, only the oldest may have been stored
+//      already (they are handled in turn), and only it is flagged MayBeStored.
+//  J4. A unit has at most one last reply of each kind (TReplyKind) with no acknowledged mark
+//      after it; it stays in the file, done or not, until the unit shows it got the ACK: a poll
+//      answered with no record, or with another record (for an answer, a poll answered at all;
+//      a later log record's entry says so by itself). Only these may be taken for resends.
+//  J5. New entries go at FEnd, the end of the last whole entry. While FWhole holds, the file
+//      holds exactly what the fields say up to FEnd; a write that fails is cut back to FEnd,
+//      and when the cut or a mark fails FWhole is false and the file is written again whole
+//      before the next record is taken (J1: until then none is). A file Replay could not read
+//      is never written.
+//  J6. The file is emptied only when nothing waits and no unit may send a reply again; a
+//      rewrite (compaction, or after damage) keeps every waiting record and every unacknowledged
+//      last reply with its done mark, in a file beside it that is synced before the rename, the
+//      folder synced after. So a kill at any point leaves either the old file or the new one,
+//      and a leftover beside it (its name + six characters) holds nothing the file lacks: it is
+//      removed at the start.
+//  J7. A torn last entry (the program killed while writing it) fails its check and lies beyond
+//      FEnd, where the next entry overwrites it. Damage before a whole entry (a bad sector, a
+//      flipped bit) costs only the bytes up to that entry: they are skipped, the file is kept as
+//      it was beside it (its name + ".damaged") and rewritten with what it needs. A last reply
+//      with damaged or torn bytes after it is reported Uncertain, as its acknowledged mark may
+//      have been among them: a copy of it is then stored, not taken for a resend.
 class TRecvJournal {
 public:
     // With nothing waiting, a file larger than this is written again with only what it needs.
