@@ -287,3 +287,46 @@ TEST(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
         EXPECT_TRUE(reply.Uncertain);
     EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{x.Frame, y.Frame}));
 }
+
+// A record held for its unit's answer (an enrolment for its image) is handed over again at the
+// next start, yet not as one that may have been stored: the record after it is. While it is
+// held, the file is written again small, keeping it held; once it is done the file empties.
+TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass enrolled = Record(1, "enrolled"), next = Record(2, "next");
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(enrolled));
+        journal.Held(enrolled.JournalNumber);
+        // Being stored when the program ended.
+        ASSERT_TRUE(journal.Append(next));
+    }
+    {
+        TRecvJournal journal(file);
+        const QList<TRecvDataClass> replayed = journal.Replay();
+        ASSERT_EQ(replayed.size(), 2);
+        EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+        EXPECT_FALSE(replayed[0].MayBeStored);
+        EXPECT_TRUE(replayed[1].MayBeStored);
+        EXPECT_TRUE(replayed[0].ReadBack && replayed[1].ReadBack);
+        journal.Held(replayed[0].JournalNumber);
+        journal.Done(replayed[1].JournalNumber);
+        for (int i = 0; i < 200; ++i) {
+            TRecvDataClass record = Record(2, QByteArray(900, char('a' + i % 26)));
+            ASSERT_TRUE(journal.Append(record));
+            journal.Done(record.JournalNumber);
+            EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes + 2000);
+        }
+    }
+    TRecvJournal journal(file);
+    const QList<TRecvDataClass> replayed = journal.Replay();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+    EXPECT_FALSE(replayed[0].MayBeStored);
+    journal.Done(replayed[0].JournalNumber);
+    for (int unit = 1; unit <= 2; ++unit)
+        journal.Acknowledged(unit, TReplyKind::Log);
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+}
