@@ -172,6 +172,12 @@ void LogRecordError(const Exception& e, const TRecvDataClass& record, const QStr
     ErrorLog().WriteErrorLog(e.Message() + " / " + record.Text() + note, Now());
 }
 
+// An enrolment whose image read the send queue did not take: it is full, or the line is closed.
+class EReadNotQueued : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A failure the data files or the database gave: it lasts only as long as its cause (a full
 // disk, a read-only or damaged file, a lock), so the record waits for it.
 bool IsStorageFault(const Exception& e) {
@@ -355,6 +361,10 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
         }
         if (!lastTry && log && ++pending.Attempts < MaxAttempts)
             return TPendingOutcome::Retry;
+        // The program ends with the line closed: the file keeps the enrolment, and the next
+        // start reads the image.
+        if (lastTry && dynamic_cast<const EReadNotQueued*>(&e))
+            return TPendingOutcome::Held;
         LogRecordError(e, record);
         return TPendingOutcome::Done;
     }
@@ -468,7 +478,7 @@ bool TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {
         // Without the read the image never reaches the database: the record waits instead,
         // and once the read is on its way, until its answer is stored.
         if (!FAnswers.ReadEnrolledImage(unit, log.Code, record))
-            throw Exception("認証機" + QString::number(unit) + "へ画像の読み出しを送れません");
+            throw EReadNotQueued("認証機" + QString::number(unit) + "へ画像の読み出しを送れません");
         return false;
     }
     if (operation == OpRemovedAtUnit) {

@@ -75,7 +75,7 @@ public:
     // Before the program ends: the records still waiting, received or held for a retry, are
     // handled once more; what fails then goes to the error log whole, but a storage fault
     // leaves the records to the next start, which reads them back from the received-records
-    // file.
+    // file, and so does an enrolment whose image read the closed line cannot take.
     void HandleRemainingRecords();
     // Records waiting for a retry.
     int PendingRecordCount() const;

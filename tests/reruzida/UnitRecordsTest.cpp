@@ -274,6 +274,22 @@ TEST_F(UnitJobsTest, AnEnrolmentEndsWithTheAnswerToItsImageRead) {
               QStringList{"0012"});
 }
 
+// The program ends before the image read of an enrolment could be queued: the enrolment stays
+// in the received-records file, for the next start to read the image.
+TEST_F(UnitJobsTest, AnEnrolmentWhoseReadIsNotQueuedAtTheEndWaitsForTheNextStart) {
+    const QString file = Temp.File(ReceivedRecordsFile);
+    Driver.Received.Open(file);
+    QueueFull = true;
+    Driver.Received.Push(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
+    Jobs().Finish();
+    EXPECT_TRUE(ErrorLog().Lines().isEmpty()) << ErrorLog().Lines().join('\n').toStdString();
+    Driver.Received.Open({});
+    TRecvJournal next(file);
+    const QList<TRecvDataClass> replayed = next.Replay();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_EQ(replayed[0].Parameters(), Log(Stamp, "0012", "01", "01"));
+}
+
 // Enrolment, removal at the unit and the tamper switch write no log row: their date fields
 // are not looked at.
 TEST_F(UnitJobsTest, OperationsWithoutALogRowIgnoreTheDate) {
