@@ -67,6 +67,20 @@ QList<QByteArray> Frames(const QList<TRecvDataClass>& records) {
     return frames;
 }
 
+// Appends 200 records of 900 bytes from `unit` and marks each done at once: the file stays
+// small all the while. The frame of the last one.
+QByteArray AppendHandled(TRecvJournal& journal, const QString& file, int unit) {
+    QByteArray last;
+    for (int i = 0; i < 200; ++i) {
+        TRecvDataClass record = Record(unit, QByteArray(900, char('a' + i % 26)));
+        EXPECT_TRUE(journal.Append(record));
+        journal.Done(record.JournalNumber);
+        EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes + 2000);
+        last = record.Frame;
+    }
+    return last;
+}
+
 } // namespace
 
 // What a run kept and did not handle comes back at the next start, once, in order; a torn
@@ -153,17 +167,10 @@ TEST(RecvJournal, StaysSmallWhileAUnitIsSilent) {
     TRecvDataClass silent = Record(2, "silent");
     ASSERT_TRUE(journal.Append(silent));
     journal.Done(silent.JournalNumber);
-    for (int i = 0; i < 200; ++i) {
-        TRecvDataClass record = Record(1, QByteArray(900, char('a' + i % 26)));
-        ASSERT_TRUE(journal.Append(record));
-        journal.Done(record.JournalNumber);
-        EXPECT_LE(QFile(file).size(), TRecvJournal::CompactBytes + 2000);
-    }
+    const QByteArray last = AppendHandled(journal, file, 1);
     TRecvJournal again(file);
     EXPECT_TRUE(again.Replay().isEmpty());
-    EXPECT_EQ(
-        LastFrames(again),
-        (QList<QByteArray>{Record(1, QByteArray(900, char('a' + 199 % 26))).Frame, silent.Frame}));
+    EXPECT_EQ(LastFrames(again), (QList<QByteArray>{last, silent.Frame}));
 }
 
 // A unit's last log record and its last command answer are kept apart: an answer after the
@@ -313,12 +320,7 @@ TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
         EXPECT_TRUE(replayed[0].ReadBack && replayed[1].ReadBack);
         journal.Held(replayed[0].JournalNumber);
         journal.Done(replayed[1].JournalNumber);
-        for (int i = 0; i < 200; ++i) {
-            TRecvDataClass record = Record(2, QByteArray(900, char('a' + i % 26)));
-            ASSERT_TRUE(journal.Append(record));
-            journal.Done(record.JournalNumber);
-            EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes + 2000);
-        }
+        AppendHandled(journal, file, 2);
     }
     TRecvJournal journal(file);
     const QList<TRecvDataClass> replayed = journal.Replay();
