@@ -292,9 +292,13 @@ bool TSoak::Drained() {
 
 // The enrolled persons whose image is in M_個人情報.
 int TSoak::ImagesStored(SqlConnection& database) const {
-    auto images = database.Prepare("SELECT count(*) FROM M_個人情報 WHERE 個人コード LIKE 'e%' "
-                                   "AND 認証画像 IS NOT NULL");
-    return images->Step() ? images->Value(0).toInt() : 0;
+    int stored = 0;
+    for (const QString& code : FEnrolled) {
+        auto image = database.Prepare("SELECT count(*) FROM M_個人情報 WHERE 個人コード='" + code +
+                                      "' AND 認証画像 IS NOT NULL");
+        stored += image->Step() && image->Value(0).toInt() == 1;
+    }
+    return stored;
 }
 
 int TSoak::Report() {
