@@ -166,9 +166,11 @@ struct TRecvDataClass {
     QByteArray Command;
     // The received bytes from STX on, at most MaxFrame.
     QByteArray Frame;
-    // Its number in the received-records file (0: not kept there), and whether it was read
-    // back from that file at a start as one the program may have stored just before it ended.
+    // Its number in the received-records file (0: not kept there); whether it was read back
+    // from that file at a start, and whether as one the program may have stored just before it
+    // ended.
     quint32 JournalNumber = 0;
+    bool ReadBack = false;
     bool MayBeStored = false;
 
     // The reply's parameters: the frame from ParameterOffset up to ETX.

@@ -1,8 +1,10 @@
 #include "AwaitedAnswers.h"
 
 #include "DataModule1.h"
+#include "ErrorLog.h"
 #include "JobLine.h"
 
+#include "base/DateTime.h"
 #include "base/SysUtils.h"
 #include "base/Text.h"
 #include "db/Field.h"
@@ -37,6 +39,13 @@ template <typename Sent> void RememberSent(std::deque<Sent>& sent, Sent request)
 template <typename Sent> auto FindAnswered(std::deque<Sent>& sent, int unit, const QString& code) {
     return std::find_if(sent.begin(), sent.end(), [&](const Sent& request) {
         return request.Unit == unit && (code.isEmpty() || request.Code == code);
+    });
+}
+
+// The read noted for the person on the unit.
+auto FindRead(std::deque<TImageRead>& reads, int unit, const QString& code) {
+    return std::find_if(reads.begin(), reads.end(), [&](const TImageRead& read) {
+        return read.Unit == unit && read.Code == code;
     });
 }
 
@@ -114,6 +123,10 @@ void TAwaitedAnswers::SendRemovalsAgain() {
 }
 
 void TAwaitedAnswers::UnitFound(int unit) {
+    FFound.insert(unit);
+    for (const TImageRead& read : FImageReads)
+        if (read.Unit == unit && !IsQueued(read))
+            FLine.SendCommand(unit, ImageReadCommand, read.Code);
     FAnswering.remove(unit);
     ForgetRemovalsPast(unit, FRemovalsSent.size());
     SendRemovals(0, false);
@@ -185,6 +198,10 @@ bool TAwaitedAnswers::IsQueued(const TRemovalSent& sent) const {
     return FLine.Driver.IsQueued(sent.Unit, RemovalCommand, sent.Code);
 }
 
+bool TAwaitedAnswers::IsQueued(const TImageRead& read) const {
+    return FLine.Driver.IsQueued(read.Unit, ImageReadCommand, read.Code);
+}
+
 void TAwaitedAnswers::ForgetRemovalsPast(int unit, std::size_t count) {
     const auto end = FRemovalsSent.begin() + std::ptrdiff_t(count);
     FRemovalsSent.erase(std::remove_if(FRemovalsSent.begin(), end,
@@ -197,7 +214,24 @@ void TAwaitedAnswers::ForgetRemovalsPast(int unit, std::size_t count) {
 bool TAwaitedAnswers::ReadImage(int unit, const QString& code, QTcpSocket* client) {
     if (!FLine.SendCommand(unit, ImageReadCommand, code))
         return false;
-    RememberSent(FImageReads, {unit, code, client});
+    TImageRead read{unit, code, client};
+    if (const auto kept = FindRead(FImageReads, unit, code); kept != FImageReads.end())
+        read.Enrolments = kept->Enrolments;
+    RememberSent(FImageReads, std::move(read));
+    return true;
+}
+
+bool TAwaitedAnswers::ReadEnrolledImage(int unit, const QString& code,
+                                        const TRecvDataClass& enrolment) {
+    const auto kept = FindRead(FImageReads, unit, code);
+    const bool onItsWay = kept != FImageReads.end() && IsQueued(*kept);
+    const bool now = !onItsWay && (!enrolment.ReadBack || FFound.contains(unit));
+    if (now && !FLine.SendCommand(unit, ImageReadCommand, code))
+        return false;
+    if (kept != FImageReads.end())
+        kept->Enrolments << enrolment;
+    else
+        RememberSent(FImageReads, {unit, code, nullptr, {enrolment}});
     return true;
 }
 
@@ -208,6 +242,19 @@ TImageRead TAwaitedAnswers::TakeImageRead(int unit, const QString& code) {
 TImageRead TAwaitedAnswers::ImageReadFor(int unit, const QString& code) {
     const auto found = FindAnswered(FImageReads, unit, code);
     return found != FImageReads.end() ? *found : TImageRead{unit, code, nullptr};
+}
+
+void TAwaitedAnswers::ReportReadsWaiting() {
+    for (TImageRead& read : FImageReads) {
+        if (read.Enrolments.isEmpty() || read.Reported || IsQueued(read))
+            continue;
+        read.Reported = true;
+        ErrorLog().WriteErrorLog("個人コード" + read.Code + "の認証画像は認証機" +
+                                     QString::number(read.Unit) +
+                                     "の応答を待っています (初期化(F1)で認証機を探し直すと、"
+                                     "読み出しを送り直します)",
+                                 Now());
+    }
 }
 
 void TAwaitedAnswers::SendRemoval(int unit, const QString& code) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/UnitFrame.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QSet>
@@ -15,11 +17,15 @@ class TDM1;
 class TJobLine;
 
 // An image read (RRR) sent to a unit and not yet answered; Client is the TCP client that
-// asked, or none when the answer goes to the two answer windows.
+// asked, or none when the answer goes to the two answer windows. Enrolments are the enrolment
+// records that wait for its answer in the received-records file; Reported, whether the error
+// log says that they wait for the unit.
 struct TImageRead {
     int Unit = 0;
     QString Code;
     QPointer<QTcpSocket> Client;
+    QList<TRecvDataClass> Enrolments{};
+    bool Reported = false;
 };
 
 // A removal (RDR) sent to a unit and not yet answered.
@@ -68,8 +74,9 @@ public:
     void SendPendingRemovals(int unit = 0);
     // The same, and a removal sent whose answer did not come is sent again (the expiry tick).
     void SendRemovalsAgain();
-    // The unit was found: what was sent to it before is not answered any more, and its marks
-    // go out with the other units'.
+    // The unit was found: what was sent to it before is not answered any more, so the image
+    // reads noted for it that are not on their way go again, and its marks go out with the
+    // other units'.
     void UnitFound(int unit);
     // Queues RDR for the person on the unit and notes it as sent.
     void SendRemoval(int unit, const QString& code);
@@ -81,17 +88,28 @@ public:
     void ForgetRemovalsSent();
 
     // Queues RRR for the person on the unit and notes the read, for `client` when a TCP client
-    // asked; false when it was not queued. A read for the same person there is replaced.
+    // asked; false when it was not queued. A read for the same person there is replaced, and
+    // the enrolments that waited for it wait for this one.
     bool ReadImage(int unit, const QString& code, QTcpSocket* client = nullptr);
+    // Notes the read that the enrolment record waits for, with the record, joining the read
+    // noted for the person there, and queues RRR unless that one is on its way. A record read
+    // back at a start waits for its unit to be found first: the answer to the earlier run's
+    // read may be among the records read back after it. False when RRR could not be queued;
+    // nothing is noted then.
+    bool ReadEnrolledImage(int unit, const QString& code, const TRecvDataClass& enrolment);
     // The read that an RRA from `unit` carrying `code` answers, taken off the list: the one for
     // that code, or for an empty code the oldest on that unit; none noted gives {unit, code}.
     TImageRead TakeImageRead(int unit, const QString& code);
     // The same read, left on the list.
     TImageRead ImageReadFor(int unit, const QString& code);
+    // Tells the error log, once a read, of the reads that enrolments wait for and that are not
+    // on their way: their unit did not answer, or has not been found.
+    void ReportReadsWaiting();
 
 private:
     void SendRemovals(int unit, bool again);
     bool IsQueued(const TRemovalSent& sent) const;
+    bool IsQueued(const TImageRead& read) const;
     // Forgets the removals sent to the unit that are off the line, among the first `count`
     // sent.
     void ForgetRemovalsPast(int unit, std::size_t count);
@@ -105,6 +123,8 @@ private:
     QSet<int> FAnswering;
     // Image reads sent and not yet answered, oldest first, each (unit, code) once.
     std::deque<TImageRead> FImageReads;
+    // The units found since the start.
+    QSet<int> FFound;
 };
 
 } // namespace reruzida

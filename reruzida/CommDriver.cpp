@@ -82,4 +82,8 @@ void TCommDriver::RecordDone(const TRecvDataClass& record) {
     Received.Done(record);
 }
 
+void TCommDriver::RecordHeld(const TRecvDataClass& record) {
+    Received.Held(record);
+}
+
 } // namespace reruzida

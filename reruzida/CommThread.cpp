@@ -126,6 +126,12 @@ void TRecvDataList::Done(const TRecvDataClass& record) {
         FJournal->Done(record.JournalNumber);
 }
 
+void TRecvDataList::Held(const TRecvDataClass& record) {
+    std::lock_guard lock(FLock);
+    if (FJournal)
+        FJournal->Held(record.JournalNumber);
+}
+
 bool TRecvDataList::Pop(TRecvDataClass& record) {
     std::lock_guard lock(FLock);
     if (FRecords.empty())

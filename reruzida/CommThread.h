@@ -61,6 +61,9 @@ public:
     bool Pop(TRecvDataClass& record);
     // The window has handled the record: the file no longer needs it.
     void Done(const TRecvDataClass& record);
+    // The window has handled the record, which waits for its unit's answer: the file keeps it
+    // until Done (TRecvJournal::Held).
+    void Held(const TRecvDataClass& record);
 
 private:
     using TSlot = std::pair<int, TReplyKind>;

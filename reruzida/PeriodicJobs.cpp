@@ -212,6 +212,9 @@ void TPeriodicJobs::ProcessTick(int msg) {
     } else if (msg == WM_TICK_EXPIRE) {
         RunLogged([this] { FAnswers.SendRemovalsAgain(); });
         RunLogged([this] { DeleteExpiredUsers(); });
+        // An image answer held back by a storage fault may be among the records that wait.
+        if (FRecords.PendingRecordCount() == 0)
+            FAnswers.ReportReadsWaiting();
     }
 }
 

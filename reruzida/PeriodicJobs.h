@@ -26,7 +26,9 @@ public:
 
     // WM_TICK_UNITSTATE, WM_TICK_REGISTER, WM_TICK_EXPIRE: runs the job (errors go to the
     // error log), after retrying waiting records; the expiry tick first sends the removals
-    // still waiting for their units (TAwaitedAnswers::SendRemovalsAgain).
+    // still waiting for their units (TAwaitedAnswers::SendRemovalsAgain), and then logs the
+    // image reads that enrolments wait for and their units do not answer
+    // (TAwaitedAnswers::ReportReadsWaiting).
     void ProcessTick(int msg);
 
     // TSR and both tamper flags cleared, when the unit's case was opened and closed.

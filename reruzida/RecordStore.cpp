@@ -172,6 +172,12 @@ void LogRecordError(const Exception& e, const TRecvDataClass& record, const QStr
     ErrorLog().WriteErrorLog(e.Message() + " / " + record.Text() + note, Now());
 }
 
+// An enrolment whose image read the send queue did not take: it is full, or the line is closed.
+class EReadNotQueued : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A failure the data files or the database gave: it lasts only as long as its cause (a full
 // disk, a read-only or damaged file, a lock), so the record waits for it.
 bool IsStorageFault(const Exception& e) {
@@ -334,8 +340,7 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
     const TRecvDataClass& record = pending.Record;
     const bool log = record.Command == LogReadReply;
     try {
-        HandleRecord(record);
-        return TPendingOutcome::Done;
+        return HandleRecord(record) ? TPendingOutcome::Done : TPendingOutcome::Held;
     } catch (const ERecordRejected& e) {
         LogRecordError(e, record);
         return TPendingOutcome::Done;
@@ -356,6 +361,10 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
         }
         if (!lastTry && log && ++pending.Attempts < MaxAttempts)
             return TPendingOutcome::Retry;
+        // The program ends with the line closed: the file keeps the enrolment, and the next
+        // start reads the image.
+        if (lastTry && dynamic_cast<const EReadNotQueued*>(&e))
+            return TPendingOutcome::Held;
         LogRecordError(e, record);
         return TPendingOutcome::Done;
     }
@@ -380,7 +389,10 @@ void TRecordStore::DrainPendingRecords(bool lastTry) {
             fault = TStoreFault();
             return;
         }
-        FLine.Driver.RecordDone(next.Record);
+        if (outcome == TPendingOutcome::Held)
+            FLine.Driver.RecordHeld(next.Record);
+        else
+            FLine.Driver.RecordDone(next.Record);
         pending.pop_front();
         if (!fault.Reason.isEmpty())
             ++fault.Held;
@@ -427,38 +439,49 @@ void TRecordStore::RemoveUnitUser(int unit, const QString& code) {
               });
 }
 
+// The read is answered: the enrolments that waited for it are done, and whoever asked gets
+// `stored`, the person whose image was stored (empty: the unit does not hold the person).
+void TRecordStore::AnswerImageRead(int unit, const QString& code, const QString& stored) {
+    const TImageRead read = FAnswers.TakeImageRead(unit, code);
+    for (const TRecvDataClass& enrolment : read.Enrolments)
+        FLine.Driver.RecordDone(enrolment);
+    SendImageAnswer(stored, read);
+}
+
 // The read an answer belongs to is taken off the list only once the answer is stored, so an
-// answer that waits for a retry still reaches whoever asked.
+// answer that waits for a retry still reaches whoever asked. An answer that cannot be stored
+// leaves the read to go again when its unit is found.
 void TRecordStore::StoreReadImage(int unit, const TRecvDataClass& record) {
     const QByteArray parameters = record.Parameters();
     const QString code = Person(parameters);
     if (parameters.mid(ImageStatusOffset, ImageStatusSize) == QByteArray(ImageStatusSize, '\0')) {
-        SendImageAnswer({}, FAnswers.TakeImageRead(unit, code));
+        AnswerImageRead(unit, code, {});
         return;
     }
     const TImageRead read = FAnswers.ImageReadFor(unit, code);
     const QByteArray image = parameters.mid(ImageOffset, ImageSize);
-    if (read.Code.isEmpty() || image.size() != ImageSize) {
-        FAnswers.TakeImageRead(unit, code);
+    if (read.Code.isEmpty() || image.size() != ImageSize)
         throw ERecordRejected(read.Code.isEmpty() ? "認証画像に個人コードがありません"
                                                   : "認証画像が900バイトありません");
-    }
     StoreImage(*FDM1.sqlGazo, read.Code, image);
     SpreadImage(unit, read.Code, image);
-    SendImageAnswer(read.Code, FAnswers.TakeImageRead(unit, code));
+    AnswerImageRead(unit, code, read.Code);
 }
 
-void TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {
+bool TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {
     const TLogRecord log = TLogRecord::Parse(record.Parameters());
     const int operation = log.Operation;
     if ((operation == OpEnrolled || operation == OpRemovedAtUnit) && log.Result != 1)
-        return;
+        return true;
     if (operation == OpEnrolled) {
         EnsurePerson(*FDM1.sqlEntrance, log.Code);
-        // Without the read the image never reaches the database: the record waits instead.
-        if (!FAnswers.ReadImage(unit, log.Code))
-            throw Exception("認証機" + QString::number(unit) + "へ画像の読み出しを送れません");
-    } else if (operation == OpRemovedAtUnit) {
+        // Without the read the image never reaches the database: the record waits instead,
+        // and once the read is on its way, until its answer is stored.
+        if (!FAnswers.ReadEnrolledImage(unit, log.Code, record))
+            throw EReadNotQueued("認証機" + QString::number(unit) + "へ画像の読み出しを送れません");
+        return false;
+    }
+    if (operation == OpRemovedAtUnit) {
         DeleteUnitRow(*FDM1.sqlEntrance, unit, log.Code);
     } else if (log.WritesLogRow()) {
         const SqlBusyTimeoutScope briefly(FDM1.sqlLog->Connection(), LogLockWaitMs);
@@ -466,9 +489,10 @@ void TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {
     } else if (operation == OpTamper) {
         SetTamper(*FDM1.sqlState, unit, log.Result);
     }
+    return true;
 }
 
-void TRecordStore::HandleRecord(const TRecvDataClass& record) {
+bool TRecordStore::HandleRecord(const TRecvDataClass& record) {
     const TSQLWaitAsArrow arrow;
     const int unit = record.UnitId;
     if (!IsUnitId(unit))
@@ -487,8 +511,9 @@ void TRecordStore::HandleRecord(const TRecvDataClass& record) {
         // The next portion of removals follows as this one is answered.
         RunLogged([this] { FAnswers.SendPendingRemovals(); });
     } else if (record.Command == LogReadReply) {
-        StoreUnitLog(unit, record);
+        return StoreUnitLog(unit, record);
     }
+    return true;
 }
 
 void TRecordStore::ProcessRecvData() {

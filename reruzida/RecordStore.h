@@ -46,13 +46,15 @@ public:
     TRecordStore(const TRecordStore&) = delete;
     TRecordStore& operator=(const TRecordStore&) = delete;
 
-    // The record handlers (they raise on failure).
+    // The record handlers (they raise on failure). StoreUnitLog is false for a record that
+    // waits for its unit's answer: an enrolment, until the image read is answered.
     void StoreReadImage(int unit, const TRecvDataClass& record);
-    void StoreUnitLog(int unit, const TRecvDataClass& record);
+    bool StoreUnitLog(int unit, const TRecvDataClass& record);
     void MarkUnitUserRegistered(int unit, const QString& code, bool refused);
     void RemoveUnitUser(int unit, const QString& code);
     // Dispatches a record on its command: RRA, RWA, RDA, LRA; anything else does nothing.
-    void HandleRecord(const TRecvDataClass& record);
+    // False when the record waits for its unit's answer.
+    bool HandleRecord(const TRecvDataClass& record);
 
     // WM_RECV_DATA: takes one record from the driver and handles it, after any record still
     // waiting for a retry. A log record or an image answer (RRA) that could not be stored stays
@@ -62,7 +64,9 @@ public:
     // one line in the error log (a lock once it has held records back for a minute), and so
     // does its end. What fails for good goes to the error log whole. A record that a unit sends
     // again after the program ended before acknowledging it (so that the copy read back from
-    // the received-records file is stored) is not stored twice.
+    // the received-records file is stored) is not stored twice. An enrolment stays in that
+    // file until its image is stored, or its unit answered that it does not hold the person,
+    // so that a start after a kill reads the image again.
     void ProcessRecvData();
     // Puts a record behind the waiting ones and handles what it can.
     void HandleRecvData(const TRecvDataClass& record);
@@ -71,7 +75,7 @@ public:
     // Before the program ends: the records still waiting, received or held for a retry, are
     // handled once more; what fails then goes to the error log whole, but a storage fault
     // leaves the records to the next start, which reads them back from the received-records
-    // file.
+    // file, and so does an enrolment whose image read the closed line cannot take.
     void HandleRemainingRecords();
     // Records waiting for a retry.
     int PendingRecordCount() const;
@@ -82,6 +86,7 @@ public:
 private:
     enum class TPendingOutcome {
         Done,            // stored, or logged for good
+        Held,            // handled; the received-records file keeps it until its unit answers
         Retry,           // stays first and is tried again when its pause is over
         KeptForNextStart // the program ends: the received-records file keeps it and those behind
     };
@@ -90,6 +95,7 @@ private:
     bool IsStoredAlready(int unit, const TLogRecord& log, const QString& table);
     void InsertLog(int unit, const TLogRecord& log, bool mayBeStored);
     void SpreadImage(int unit, const QString& code, const QByteArray& image);
+    void AnswerImageRead(int unit, const QString& code, const QString& stored);
     void NoteStoreFault(const Exception& e, const TRecvDataClass& record, bool locked);
     void EndStoreFault();
     TPendingOutcome TryPendingRecord(TPendingRecord& pending, bool lastTry);

@@ -19,6 +19,8 @@ namespace {
 constexpr char RecordTag = 'R';
 constexpr char DoneTag = 'D';
 constexpr char AcknowledgedTag = 'A';
+// The record is handled and waits for its unit's answer; the entry is laid out as a done one.
+constexpr char HeldTag = 'H';
 constexpr int RecordHead = 11; // tag, number, unit, command, frame length
 constexpr int MarkHead = 5;    // tag, number
 constexpr int CheckSize = 4;
@@ -59,9 +61,8 @@ qsizetype EntryLength(const QByteArray& bytes, qsizetype at) {
                    ? RecordHead + length + CheckSize
                    : 0;
     }
-    return (bytes[at] == DoneTag || bytes[at] == AcknowledgedTag) && CheckAt(bytes, at, MarkHead)
-               ? MarkHead + CheckSize
-               : 0;
+    const bool mark = bytes[at] == DoneTag || bytes[at] == AcknowledgedTag || bytes[at] == HeldTag;
+    return mark && CheckAt(bytes, at, MarkHead) ? MarkHead + CheckSize : 0;
 }
 
 // The record entry of `record` under `number`.
@@ -159,7 +160,7 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
     }
     FReadable = true;
     std::map<quint32, qsizetype> offsets;
-    std::set<quint32> done;
+    std::set<quint32> done, held;
     // Bytes that are no whole entry are skipped up to the next whole one; with none after
     // them they are a torn last write, and `end` stays before them. `damaged` is where the
     // last such bytes begin.
@@ -191,6 +192,8 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
             FLastNumber = std::max(FLastNumber, number);
         } else if (bytes[at] == DoneTag) {
             done.insert(number);
+        } else if (bytes[at] == HeldTag) {
+            held.insert(number);
         } else {
             std::erase_if(FUnacknowledged,
                           [&](const auto& last) { return last.second.JournalNumber == number; });
@@ -199,6 +202,9 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
         end = at;
     }
     std::erase_if(FWaiting, [&](const auto& entry) { return done.contains(entry.first); });
+    for (const quint32 number : held)
+        if (FWaiting.contains(number))
+            FHeld.insert(number);
     std::erase_if(FUnacknowledged, [&](const auto& last) {
         if (offsets[last.second.JournalNumber] > damaged)
             return false;
@@ -206,12 +212,17 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
         return true;
     });
     QList<TRecvDataClass> records;
-    for (const auto& [number, record] : FWaiting)
+    for (const auto& [number, record] : FWaiting) {
         records << record;
-    // Records are handled in turn, each marked done before the next: only the oldest can have
-    // been stored when the program ended.
-    if (!records.isEmpty())
-        records.first().MayBeStored = true;
+        records.last().ReadBack = true;
+    }
+    // Records are handled in turn, each marked done or held before the next: only the oldest
+    // of the others can have been stored when the program ended.
+    const auto stored = std::find_if(records.begin(), records.end(), [&](const auto& record) {
+        return !FHeld.contains(record.JournalNumber);
+    });
+    if (stored != records.end())
+        stored->MayBeStored = true;
     // A damaged file is kept as it was beside the one rewritten with the entries needed (a
     // rewrite that fails is tried again before the next record is taken); else new entries
     // go after the last whole one. A file that holds nothing needed is emptied.
@@ -249,8 +260,8 @@ bool TRecvJournal::KeepDamagedCopy() {
     return true;
 }
 
-// Writes the file again with what it needs (the records waiting, each unit's last replies and
-// their done marks), beside it, synced, then in its place.
+// Writes the file again with what it needs (the records waiting with their held marks, each
+// unit's last replies and their done marks), beside it, synced, then in its place.
 bool TRecvJournal::Rewrite() {
     std::map<quint32, TRecvDataClass> records = FWaiting;
     for (const auto& [slot, record] : FUnacknowledged)
@@ -258,9 +269,12 @@ bool TRecvJournal::Rewrite() {
     QByteArray bytes;
     for (const auto& [number, record] : records)
         bytes += RecordEntry(number, record);
-    for (const auto& [number, record] : records)
+    for (const auto& [number, record] : records) {
         if (!FWaiting.contains(number))
             bytes += MarkEntry(DoneTag, number);
+        else if (FHeld.contains(number))
+            bytes += MarkEntry(HeldTag, number);
+    }
     const QByteArray path = QFile::encodeName(FFileName);
     QByteArray temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -338,8 +352,15 @@ void TRecvJournal::SetLastReply(const TRecvDataClass& record) {
 
 void TRecvJournal::Done(quint32 number) {
     std::lock_guard lock(FLock);
+    FHeld.erase(number);
     if (FWaiting.erase(number) != 0)
         Mark(DoneTag, number);
+}
+
+void TRecvJournal::Held(quint32 number) {
+    std::lock_guard lock(FLock);
+    if (FWaiting.contains(number) && FHeld.insert(number).second)
+        Mark(HeldTag, number);
 }
 
 void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
@@ -353,10 +374,11 @@ void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
 }
 
 // Writes the mark, or, when the file needs no entry any more, starts it again from empty.
-// With nothing waiting it needs only the units' last replies, and a file grown large is
-// written again with those: a unit that went silent after its last record would otherwise
-// hold every later entry in it. A mark that cannot be written leaves the file to be written
-// again whole before the next record is taken.
+// With nothing waiting but held records it needs only those and the units' last replies, and
+// a file grown large is written again with them: a unit that went silent after its last record,
+// or that holds an enrolment's image back, would otherwise hold every later entry in it. A
+// mark that cannot be written leaves the file to be written again whole before the next record
+// is taken.
 void TRecvJournal::Mark(char tag, quint32 number) {
     if (FWaiting.empty() && FUnacknowledged.empty() && Empty())
         return;
@@ -364,7 +386,7 @@ void TRecvJournal::Mark(char tag, quint32 number) {
         FWhole = false;
         return;
     }
-    if (FWaiting.empty() && FEnd > CompactBytes)
+    if (FWaiting.size() == FHeld.size() && FEnd > CompactBytes)
         Rewrite();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace reruzida {
@@ -95,6 +96,11 @@ public:
     bool Append(TRecvDataClass& record);
     // Marks the record done (synced); number 0 (a record not from the file) does nothing.
     void Done(quint32 number);
+    // Marks the record held (synced): it is handled but waits for its unit's answer (an
+    // enrolment, for its image), so it stays until Done. The next start hands it over again,
+    // yet not as one that may have been stored: the oldest record neither done nor held is.
+    // Held records alone do not keep the file from being written again small.
+    void Held(quint32 number);
     // The unit showed that it got the ACK of its last reply of this kind (synced).
     void Acknowledged(int unit, TReplyKind kind);
     // Why the last Append failed.
@@ -126,8 +132,9 @@ private:
     // The file holds what the members below say, and nothing after FEnd matters.
     bool FWhole = false;
     quint32 FLastNumber = 0;
-    // The records not done, by number.
+    // The records not done, by number, and those of them held.
     std::map<quint32, TRecvDataClass> FWaiting;
+    std::set<quint32> FHeld;
     // Each unit's last reply of each kind not known to be acknowledged.
     std::map<TSlot, TRecvDataClass> FUnacknowledged;
     QList<TLastReply> FUncertain;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <algorithm>
@@ -183,6 +184,69 @@ protected:
         return Jobs().Records.PendingRecordCount() == 0;
     }
     int LinesWith(const QString& text) const { return int(ErrorLog().Lines().filter(text).size()); }
+    // The frames of `command` for person "P01" the units saw, to `unit` (0: to any).
+    static int FramesForP01(const TUnitSimulator& sim, const QByteArray& command, int unit = 0) {
+        const QList<TSimFrame> frames = sim.Frames();
+        return int(std::count_if(frames.begin(), frames.end(), [&](const TSimFrame& frame) {
+            return frame.Command == command && (unit == 0 || frame.Destination == unit) &&
+                   CodeFromField(frame.Parameters.left(CodeFieldSize)) == "P01";
+        }));
+    }
+
+    // An earlier run took the enrolment of "P01" at unit 1 (the person is to be on units 1 and
+    // 2) and queued the image read; with `answerTaken` it also took the unit's answer. It was
+    // killed then, before the image was stored: the received-records file is as the kill left
+    // it. This run on the units stores the image, sends it on to unit 2 once and ends the
+    // enrolment, with `reads` image reads of P01 on the line.
+    void StartAfterAKillDuringAnEnrolment(bool answerTaken, int reads) {
+        const QString journal = Temp.File(ReceivedRecordsFile);
+        Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
+               "('P01', 1, 0, 0, 0), ('P01', 2, 0, 0, 0)");
+        {
+            TCommDriver earlier;
+            earlier.UnitPresent[1] = true;
+            QStringList sent;
+            TUnitJobs jobs(
+                *Comm.DM1, *Comm.DMCreate, earlier,
+                [&](int unit, const QByteArray& command, const QString& code, const QByteArray&) {
+                    sent << QString::number(unit) + " " + QString::fromLatin1(command) + " " + code;
+                    return true;
+                });
+            earlier.Received.Open(journal);
+            jobs.Answers.UnitFound(1);
+            earlier.Received.Push(Record(1, LogReadReply, Log(Stamp, "P01", "01", "01")));
+            if (answerTaken)
+                earlier.Received.Push(
+                    Record(1, ImageReadReply,
+                           Code("P01") + ImagePrefix + TUnitSimulator::MakeImage("P01")));
+            jobs.Records.ProcessRecvData();
+            ASSERT_EQ(sent, QStringList{"1 RRR P01"});
+        }
+        ToLine = true;
+        TUnitSimulator sim{2};
+        ASSERT_TRUE(sim.OpenPty());
+        sim.Hold(1, "P01");
+        sim.Start();
+        UsePort(2, sim.SlavePath());
+        {
+            TfrmMainMenu form(
+                JobsDriver(), Comm.Place, &Jobs(),
+                TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+            // Both units registered, and nothing left in the file.
+            EXPECT_TRUE(WaitFor([&] {
+                return AccessRows("SELECT 認証機ID || 登録 FROM M_使用認証機 ORDER BY 認証機ID") ==
+                           QStringList{"11", "21"} &&
+                       QFileInfo(journal).size() == 0;
+            }));
+        }
+        sim.Stop();
+        EXPECT_TRUE(sim.HasPerson(2, "P01"));
+        EXPECT_EQ(
+            AccessRows("SELECT hex(認証画像) FROM M_個人情報 WHERE 個人コード='P01'"),
+            QStringList{QString::fromLatin1(TUnitSimulator::MakeImage("P01").toHex().toUpper())});
+        EXPECT_EQ(FramesForP01(sim, ImageReadCommand), reads);
+        EXPECT_EQ(FramesForP01(sim, ImageWriteCommand, 2), 1);
+    }
 };
 
 // With its descriptors used up the program cannot list its folder. That is no reason to take
@@ -741,6 +805,53 @@ TEST_F(RecordSafety, AProgramKilledBetweenRowAndAckStoresTheRecordOnce) {
     SendCopyData(CommCaption, CD_TERMINATE, "RecordSafety", {});
     if (!started.waitForFinished(60000))
         started.kill();
+    sim.Stop();
+}
+
+// Killed after an enrolment's image read was queued and before its answer came: the next start
+// reads the image again, stores it and sends it on.
+TEST_F(RecordSafety, AnEnrolmentWhoseImageDidNotComeBeforeAKillIsReadAfterTheStart) {
+    StartAfterAKillDuringAnEnrolment(false, 1);
+}
+
+// Killed after the unit's answer was taken and before it was stored: the answer read back at the
+// start is the read's, and the unit is not asked again.
+TEST_F(RecordSafety, AnImageAnswerTakenBeforeAKillIsStoredWithoutAnotherRead) {
+    StartAfterAKillDuringAnEnrolment(true, 0);
+}
+
+// A unit silent when it is asked for an enrolment's image: the enrolment waits in the
+// received-records file, the error log says so once, and the read goes again when the unit is
+// found (the operator has the units looked for again).
+TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
+    Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
+           "('P01', 1, 0, 0, 0), ('P01', 2, 0, 0, 0)");
+    ToLine = true;
+    TUnitSimulator sim{2};
+    ASSERT_TRUE(sim.OpenPty());
+    std::atomic<bool> silenced = false;
+    sim.OnFrame = [&](const TSimFrame& frame) {
+        if (frame.Command == ImageReadCommand && !silenced.exchange(true))
+            sim.SetFault(1, TSimFault::Silence);
+    };
+    sim.Start();
+    UsePort(2, sim.SlavePath());
+    const QString journal = Temp.File(ReceivedRecordsFile);
+    TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
+                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+    ASSERT_TRUE(WaitFor([this] { return JobsDriver().UnitPresent[2].load(); }));
+    sim.Enrol(1, "P01");
+    const QString waits = "個人コードP01の認証画像は認証機1の応答を待っています";
+    ASSERT_TRUE(WaitFor([&] { return LinesWith(waits) == 1; }))
+        << ErrorLog().Lines().join('\n').toStdString();
+    EXPECT_GT(QFileInfo(journal).size(), 0);
+    EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 1);
+    form.btnF1->click();
+    EXPECT_TRUE(WaitFor([&] { return sim.HasPerson(2, "P01") && QFileInfo(journal).size() == 0; }));
+    EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 2);
+    EXPECT_EQ(AccessRows("SELECT length(認証画像) FROM M_個人情報 WHERE 個人コード='P01'"),
+              QStringList{"900"});
+    EXPECT_EQ(LinesWith(waits), 1);
     sim.Stop();
 }
 

@@ -67,6 +67,20 @@ QList<QByteArray> Frames(const QList<TRecvDataClass>& records) {
     return frames;
 }
 
+// Appends 200 records of 900 bytes from `unit` and marks each done at once: the file stays
+// small all the while. The frame of the last one.
+QByteArray AppendHandled(TRecvJournal& journal, const QString& file, int unit) {
+    QByteArray last;
+    for (int i = 0; i < 200; ++i) {
+        TRecvDataClass record = Record(unit, QByteArray(900, char('a' + i % 26)));
+        EXPECT_TRUE(journal.Append(record));
+        journal.Done(record.JournalNumber);
+        EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes + 2000);
+        last = record.Frame;
+    }
+    return last;
+}
+
 } // namespace
 
 // What a run kept and did not handle comes back at the next start, once, in order; a torn
@@ -153,17 +167,10 @@ TEST(RecvJournal, StaysSmallWhileAUnitIsSilent) {
     TRecvDataClass silent = Record(2, "silent");
     ASSERT_TRUE(journal.Append(silent));
     journal.Done(silent.JournalNumber);
-    for (int i = 0; i < 200; ++i) {
-        TRecvDataClass record = Record(1, QByteArray(900, char('a' + i % 26)));
-        ASSERT_TRUE(journal.Append(record));
-        journal.Done(record.JournalNumber);
-        EXPECT_LE(QFile(file).size(), TRecvJournal::CompactBytes + 2000);
-    }
+    const QByteArray last = AppendHandled(journal, file, 1);
     TRecvJournal again(file);
     EXPECT_TRUE(again.Replay().isEmpty());
-    EXPECT_EQ(
-        LastFrames(again),
-        (QList<QByteArray>{Record(1, QByteArray(900, char('a' + 199 % 26))).Frame, silent.Frame}));
+    EXPECT_EQ(LastFrames(again), (QList<QByteArray>{last, silent.Frame}));
 }
 
 // A unit's last log record and its last command answer are kept apart: an answer after the
@@ -286,4 +293,42 @@ TEST(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
     for (const TLastReply& reply : last)
         EXPECT_TRUE(reply.Uncertain);
     EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{x.Frame, y.Frame}));
+}
+
+// A record held for its unit's answer (an enrolment for its image) is handed over again at the
+// next start, yet not as one that may have been stored: the record after it is. While it is
+// held, the file is written again small, keeping it held; once it is done the file empties.
+TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass enrolled = Record(1, "enrolled"), next = Record(2, "next");
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(enrolled));
+        journal.Held(enrolled.JournalNumber);
+        // Being stored when the program ended.
+        ASSERT_TRUE(journal.Append(next));
+    }
+    {
+        TRecvJournal journal(file);
+        const QList<TRecvDataClass> replayed = journal.Replay();
+        ASSERT_EQ(replayed.size(), 2);
+        EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+        EXPECT_FALSE(replayed[0].MayBeStored);
+        EXPECT_TRUE(replayed[1].MayBeStored);
+        EXPECT_TRUE(replayed[0].ReadBack && replayed[1].ReadBack);
+        journal.Held(replayed[0].JournalNumber);
+        journal.Done(replayed[1].JournalNumber);
+        AppendHandled(journal, file, 2);
+    }
+    TRecvJournal journal(file);
+    const QList<TRecvDataClass> replayed = journal.Replay();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+    EXPECT_FALSE(replayed[0].MayBeStored);
+    journal.Done(replayed[0].JournalNumber);
+    for (int unit = 1; unit <= 2; ++unit)
+        journal.Acknowledged(unit, TReplyKind::Log);
+    EXPECT_EQ(QFileInfo(file).size(), 0);
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -235,6 +236,58 @@ TEST_F(UnitJobsTest, AnEnrolmentWaitsUntilItsImageReadIsQueued) {
     EXPECT_EQ(Jobs().Records.PendingRecordCount(), 0);
     EXPECT_EQ(SentText(), QStringList{"2 RRR 0012"});
     EXPECT_EQ(AccessRows("SELECT 個人コード FROM M_個人情報"), QStringList{"0012"});
+}
+
+// An enrolment stays in the received-records file until its unit answers the image read, also
+// when an operator's read of the same person there took the place of the enrolment's: the
+// operator gets the answer, and the image stored or the person not held there ends the
+// enrolment with it.
+TEST_F(UnitJobsTest, AnEnrolmentEndsWithTheAnswerToItsImageRead) {
+    TCopyData answer;
+    TCopyDataServer window(EntranceCaption, [&](const TCopyData& data) { answer = data; });
+    ASSERT_TRUE(window.Start());
+    const QString file = Temp.File(ReceivedRecordsFile);
+    Driver.Received.Open(file);
+    const struct {
+        const char* Code;
+        QByteArray Status;
+        QByteArray Answer;
+    } cases[] = {{"0012", ImagePrefix, "0012,2"}, {"0013", QByteArray(4, '\0'), ",2"}};
+    for (const auto& c : cases) {
+        Driver.Received.Push(Record(2, LogReadReply, Log(Stamp, c.Code, "01", "01")));
+        Jobs().Records.ProcessRecvData();
+        // The unit has answered a poll with nothing since: only a record that waits keeps the
+        // file.
+        Driver.Received.NothingToSend(2);
+        EXPECT_GT(QFileInfo(file).size(), 0) << c.Code;
+        HandleCopyData(Jobs(), CD_READ_IMAGE, QByteArray(c.Code) + ",2");
+        Driver.Received.Push(Record(2, ImageReadReply, Code(c.Code) + c.Status + Image()));
+        Jobs().Records.ProcessRecvData();
+        ASSERT_TRUE(WaitFor([&] { return answer.Code != 0; })) << c.Code;
+        EXPECT_EQ(answer.Payload, c.Answer + "\r\n" + '\0');
+        answer = {};
+        Driver.Received.NothingToSend(2);
+        EXPECT_EQ(QFileInfo(file).size(), 0) << c.Code;
+    }
+    EXPECT_EQ(SentText(), (QStringList{"2 RRR 0012", "2 RRR 0012", "2 RRR 0013", "2 RRR 0013"}));
+    EXPECT_EQ(AccessRows("SELECT 個人コード FROM M_個人情報 WHERE 認証画像 IS NOT NULL"),
+              QStringList{"0012"});
+}
+
+// The program ends before the image read of an enrolment could be queued: the enrolment stays
+// in the received-records file, for the next start to read the image.
+TEST_F(UnitJobsTest, AnEnrolmentWhoseReadIsNotQueuedAtTheEndWaitsForTheNextStart) {
+    const QString file = Temp.File(ReceivedRecordsFile);
+    Driver.Received.Open(file);
+    QueueFull = true;
+    Driver.Received.Push(Record(2, LogReadReply, Log(Stamp, "0012", "01", "01")));
+    Jobs().Finish();
+    EXPECT_TRUE(ErrorLog().Lines().isEmpty()) << ErrorLog().Lines().join('\n').toStdString();
+    Driver.Received.Open({});
+    TRecvJournal next(file);
+    const QList<TRecvDataClass> replayed = next.Replay();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_EQ(replayed[0].Parameters(), Log(Stamp, "0012", "01", "01"));
 }
 
 // Enrolment, removal at the unit and the tamper switch write no log row: their date fields

@@ -24,8 +24,9 @@
 // records, registrations and removals flowing, a share of the units' ACKs missed and the
 // program killed (SIGKILL) and started again at random moments. At the end it counts what the
 // units were acknowledged for against the rows stored, and the removals done against what the
-// units still hold; it exits with 1 when a record was lost or doubled, a removal was done
-// without the unit's answer, or something was still waiting after the run drained.
+// units still hold, and the enrolments against the images stored; it exits with 1 when a
+// record was lost or doubled, a removal was done without the unit's answer, an enrolment's
+// image was not stored, or something was still waiting after the run drained.
 
 namespace {
 
@@ -69,6 +70,7 @@ private:
     void Enrol();
     void Remove();
     bool Drained();
+    int ImagesStored(SqlConnection& database) const;
     int Report();
     std::unique_ptr<SqlConnection> Database() const;
     qint64 Next(int meanMs) { return FRandom.bounded(2 * meanMs) + 1; }
@@ -271,17 +273,32 @@ std::unique_ptr<SqlConnection> TSoak::Database() const {
     return SqlConnection::OpenDatabase(FFolder.filePath(DatabaseFileName));
 }
 
-// Every record taken by the program and every removal answered.
+// Every record taken by the program, every removal answered and every enrolment's image
+// stored.
 bool TSoak::Drained() {
     for (int unit = 1; unit <= FOptions.Units; ++unit)
         if (FSim.PendingRecords(unit) > 0)
             return false;
     try {
-        auto marked = Database()->Prepare("SELECT count(*) FROM M_使用認証機 WHERE 削除");
-        return marked->Step() && marked->Value(0).toInt() == 0;
+        // A statement goes back to its connection when it ends: the connection outlives it.
+        const auto database = Database();
+        auto marked = database->Prepare("SELECT count(*) FROM M_使用認証機 WHERE 削除");
+        return marked->Step() && marked->Value(0).toInt() == 0 &&
+               ImagesStored(*database) == FEnrolled.size();
     } catch (const Exception&) {
         return false;
     }
+}
+
+// The enrolled persons whose image is in M_個人情報.
+int TSoak::ImagesStored(SqlConnection& database) const {
+    int stored = 0;
+    for (const QString& code : FEnrolled) {
+        auto image = database.Prepare("SELECT count(*) FROM M_個人情報 WHERE 個人コード='" + code +
+                                      "' AND 認証画像 IS NOT NULL");
+        stored += image->Step() && image->Value(0).toInt() == 1;
+    }
+    return stored;
 }
 
 int TSoak::Report() {
@@ -317,11 +334,9 @@ int TSoak::Report() {
         ++done;
         withoutAnswer += FSim.HasPerson(removal.Unit, removal.Code);
     }
-    int images = 0, readTwice = 0;
+    const int images = ImagesStored(*database);
+    int readTwice = 0;
     for (const QString& code : FEnrolled) {
-        auto image = database->Prepare("SELECT count(*) FROM M_個人情報 WHERE 個人コード='" + code +
-                                       "' AND 認証画像 IS NOT NULL");
-        images += image->Step() && image->Value(0).toInt() == 1;
         std::lock_guard lock(FReadsLock);
         readTwice += FReads.value(code) > 1;
     }
@@ -336,8 +351,8 @@ int TSoak::Report() {
                 qint64(FRemovals.size()), done, withoutAnswer, int(FRemovals.size()) - done);
     std::printf("enrolments: %lld, %d images stored, %d read more than once\n",
                 qint64(FEnrolled.size()), images, readTwice);
-    const bool right =
-        lost == 0 && doubled == 0 && pending == 0 && withoutAnswer == 0 && done == FRemovals.size();
+    const bool right = lost == 0 && doubled == 0 && pending == 0 && withoutAnswer == 0 &&
+                       done == FRemovals.size() && images == FEnrolled.size();
     // What went wrong stays to be looked at.
     FFolder.setAutoRemove(right);
     std::printf("%s\n", right ? "soak: right" : "soak: WRONG (the data folder is kept)");
