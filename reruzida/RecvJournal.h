@@ -31,8 +31,8 @@ struct TLastReply {
 // handled them, and each unit's last replies, which the unit may send again. Entries, back to
 // back:
 //
-//   offset  size  record entry                  offset  size  done / acknowledged entry
-//   0       1     'R'                           0       1     'D' / 'A'
+//   offset  size  record entry                  offset  size  done / acknowledged / held
+//   0       1     'R'                           0       1     'D' / 'A' / 'H'
 //   1       4     number (little-endian)        1       4     number
 //   5       1     unit ID                       5       4     check
 //   6       3     command
@@ -40,8 +40,8 @@ struct TLastReply {
 //   11      n     frame bytes
 //   11+n    4     check: FNV-1a of the bytes before it
 //
-// Rules that hold of the file and of the fields that mirror it (FWaiting, FUnacknowledged,
-// FEnd, FWhole); the cheap ones are asserted where they must hold:
+// Rules that hold of the file and of the fields that mirror it (FWaiting, FHeld,
+// FUnacknowledged, FEnd, FWhole); the cheap ones are asserted where they must hold:
 //
 //  J1. A record is on disk before its ACK: Append returns true only once its entry is written
 //      and synced, and the protocol thread sends the ACK only then. A record that cannot be
@@ -50,8 +50,11 @@ struct TLastReply {
 //      in the file), so a mark names one record for good.
 //  J3. A record entry with no done mark after it waits: it is in FWaiting and is handed to the
 //      window again at the next start. A done mark is written only once the record is stored
-//      (or logged as refused); of the records replayed, only the oldest may have been stored
-//      already (they are handled in turn), and only it is flagged MayBeStored.
+//      (or logged as refused). A held mark says the record is handled but waits for its unit's
+//      answer (an enrolment, for its image): it still waits, in FHeld too, until its done mark.
+//      Records are handled in turn, each marked done or held before the next: of the records
+//      replayed, only the oldest that is not held may have been stored already, and only it is
+//      flagged MayBeStored.
 //  J4. A unit has at most one last reply of each kind (TReplyKind) with no acknowledged mark
 //      after it; it stays in the file, done or not, until the unit shows it got the ACK: a poll
 //      answered with no record, or with another record (for an answer, a poll answered at all;
@@ -61,12 +64,13 @@ struct TLastReply {
 //      and when the cut or a mark fails FWhole is false and the file is written again whole
 //      before the next record is taken (J1: until then none is). A file Replay could not read
 //      is never written.
-//  J6. The file is emptied only when nothing waits and no unit may send a reply again; a
-//      rewrite (compaction, or after damage) keeps every waiting record and every unacknowledged
-//      last reply with its done mark, in a file beside it that is synced before the rename, the
-//      folder synced after. So a kill at any point leaves either the old file or the new one,
-//      and a leftover beside it (its name + six characters) holds nothing the file lacks: it is
-//      removed at the start.
+//  J6. The file is emptied only when nothing waits and no unit may send a reply again; it is
+//      compacted when it has grown past CompactBytes with nothing waiting but held records. A
+//      rewrite (compaction, or after damage) keeps every waiting record with its held mark and
+//      every unacknowledged last reply with its done mark, in a file beside it that is synced
+//      before the rename, the folder synced after. So a kill at any point leaves either the old
+//      file or the new one, and a leftover beside it (its name + six characters) holds nothing
+//      the file lacks: it is removed at the start.
 //  J7. A torn last entry (the program killed while writing it) fails its check and lies beyond
 //      FEnd, where the next entry overwrites it. Damage before a whole entry (a bad sector, a
 //      flipped bit) costs only the bytes up to that entry: they are skipped, the file is kept as
@@ -75,7 +79,8 @@ struct TLastReply {
 //      have been among them: a copy of it is then stored, not taken for a resend.
 class TRecvJournal {
 public:
-    // With nothing waiting, a file larger than this is written again with only what it needs.
+    // With nothing waiting but held records, a file larger than this is written again with only
+    // what it needs.
     static constexpr qint64 CompactBytes = 64 * 1024;
 
     explicit TRecvJournal(const QString& fileName);
