@@ -10,6 +10,7 @@ ReadFailure CurrentFailure(const SqlStatement& statement, const SqlConnection& d
 
 ResultReader::ResultReader(OdbcStatement* st, std::unique_ptr<Running> running)
     : FStatement(st), FRunning(std::move(running)) {
+    Q_ASSERT(st->Result && !st->Result->Whole()); // R1: read on from ReadOn
     const bool inTransaction = st->Dbc->Db->InTransaction();
     auto readRest = [this, st, inTransaction] {
         ReadRest(st, inTransaction);

@@ -8,10 +8,11 @@
 // on a thread of its own while the client fetches the first. Who may touch what, and when:
 //
 // R1. One writer. The executing call writes the result until OdbcResult::ReadOn; from then on
-//     only the reader thread does (AddRow, Finish). Of the statement the reader steps Prepared
-//     and, at its end, writes RowCount; of the connection it uses Db. The result's columns are
-//     described before it starts and never change (a result whose columns are described by
-//     their values is read whole at execution, never read on).
+//     only the reader thread does (AddRow, Finish); a reader starts only on a result read on
+//     (checked as it starts). Of the statement the reader steps Prepared and, at its end,
+//     writes RowCount; of the connection it uses Db. The result's columns are described before
+//     it starts and never change (a result whose columns are described by their values is read
+//     whole at execution, never read on).
 // R2. The connection is the reader's. dbc->Reader is set and ended under dbc->Lock, which every
 //     call holds (EntryPoint::Hold). A call that meets a reader ends it before it goes on: it
 //     waits for the last row, or stops the reading first when it drops the reading statement's

@@ -380,6 +380,7 @@ void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
 // mark that cannot be written leaves the file to be written again whole before the next record
 // is taken.
 void TRecvJournal::Mark(char tag, quint32 number) {
+    Q_ASSERT(FHeld.size() <= FWaiting.size()); // J3: a held record still waits
     if (FWaiting.empty() && FUnacknowledged.empty() && Empty())
         return;
     if (!Write(MarkEntry(tag, number))) {

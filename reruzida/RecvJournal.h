@@ -51,26 +51,26 @@ struct TLastReply {
 //  J3. A record entry with no done mark after it waits: it is in FWaiting and is handed to the
 //      window again at the next start. A done mark is written only once the record is stored
 //      (or logged as refused). A held mark says the record is handled but waits for its unit's
-//      answer (an enrolment, for its image): it still waits, in FHeld too, until its done mark.
-//      Records are handled in turn, each marked done or held before the next: of the records
-//      replayed, only the oldest that is not held may have been stored already, and only it is
-//      flagged MayBeStored.
+//      answer (an enrolment, for its image): it still waits, in FHeld too, until its done mark
+//      (checked in Mark). Records are handled in turn, each marked done or held before the
+//      next: of the records replayed, only the oldest that is not held may have been stored
+//      already, and only it is flagged MayBeStored.
 //  J4. A unit has at most one last reply of each kind (TReplyKind) with no acknowledged mark
 //      after it; it stays in the file, done or not, until the unit shows it got the ACK: a poll
 //      answered with no record, or with another record (for an answer, a poll answered at all;
 //      a later log record's entry says so by itself). Only these may be taken for resends.
-//  J5. New entries go at FEnd, the end of the last whole entry. While FWhole holds, the file
-//      holds exactly what the fields say up to FEnd; a write that fails is cut back to FEnd,
-//      and when the cut or a mark fails FWhole is false and the file is written again whole
-//      before the next record is taken (J1: until then none is). A file Replay could not read
-//      is never written.
-//  J6. The file is emptied only when nothing waits and no unit may send a reply again; it is
-//      compacted when it has grown past CompactBytes with nothing waiting but held records. A
-//      rewrite (compaction, or after damage) keeps every waiting record with its held mark and
-//      every unacknowledged last reply with its done mark, in a file beside it that is synced
-//      before the rename, the folder synced after. So a kill at any point leaves either the old
-//      file or the new one, and a leftover beside it (its name + six characters) holds nothing
-//      the file lacks: it is removed at the start.
+//  J5. New entries go at FEnd, the end of the last whole entry, and only while FWhole holds
+//      (checked in Write). While FWhole holds, the file holds exactly what the fields say up to
+//      FEnd; a write that fails is cut back to FEnd, and when the cut or a mark fails FWhole is
+//      false and the file is written again whole before the next record is taken (J1: until
+//      then none is). A file Replay could not read is never written.
+//  J6. The file is emptied only when nothing waits and no unit may send a reply again (checked
+//      in Empty); it is compacted when it has grown past CompactBytes with nothing waiting but
+//      held records. A rewrite (compaction, or after damage) keeps every waiting record with its
+//      held mark and every unacknowledged last reply with its done mark, in a file beside it
+//      that is synced before the rename, the folder synced after. So a kill at any point leaves
+//      either the old file or the new one, and a leftover beside it (its name + six characters)
+//      holds nothing the file lacks: it is removed at the start.
 //  J7. A torn last entry (the program killed while writing it) fails its check and lies beyond
 //      FEnd, where the next entry overwrites it. Damage before a whole entry (a bad sector, a
 //      flipped bit) costs only the bytes up to that entry: they are skipped, the file is kept as

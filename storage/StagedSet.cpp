@@ -225,6 +225,7 @@ StagedSet::Blocker StagedSet::MoveStaged(const QString& folder) {
     }
     // Until the moves are on the disk the mark stays, so that the next connection finishes them.
     if (SyncToDisk(folder) && unmoved.IsNone()) {
+        Q_ASSERT(StagedNames(folder).isEmpty()); // S4: every staged file in place
         QFile::remove(MarkOf(folder));
         QDir(StagingOf(folder)).removeRecursively();
     }
@@ -266,6 +267,7 @@ namespace {
 } // namespace
 
 void HoldForOpening(DataFileLock& hold) {
+    Q_ASSERT(hold.GetMode() == DataFileLock::Shared); // S5: an opening's hold
     const QString folder = FolderOf(hold.DataFile());
     // A hold taken while no set is marked keeps the set from being marked: its restore holds
     // every live file of the set before it marks.

@@ -23,12 +23,12 @@
 //     ones. The journals beside a live file (-journal, -wal, -shm) belong to its old contents:
 //     they go before the rename, and while one stays the file is not replaced, since SQLite
 //     would play it back into the new contents.
-// S4. The mark goes only once every staged file is in place and the renames are synced; the
-//     folder F/Restore goes after the mark.
-// S5. An opening takes its file's shared hold first, then looks for the mark (HoldForOpening).
-//     As a staging marks only while it holds every live file exclusively (S2), an opening that
-//     holds its file and finds no mark sees the old set whole or the new one; one that finds the
-//     mark lets go of its file and finishes the set first (FinishInterrupted).
+// S4. The mark goes only once every staged file is in place and the renames are synced (checked
+//     in MoveStaged); the folder F/Restore goes after the mark.
+// S5. An opening takes its file's shared hold first (checked in HoldForOpening), then looks for
+//     the mark. As a staging marks only while it holds every live file exclusively (S2), an
+//     opening that holds its file and finds no mark sees the old set whole or the new one; one
+//     that finds the mark lets go of its file and finishes the set first (FinishInterrupted).
 //
 // So after a kill at any point, F is in one of two states:
 //   A. No mark (killed before the mark was on the disk, or after it went): the live files are
