@@ -119,11 +119,7 @@ SQLRETURN Calls::GetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER
     default:
         break;
     }
-    if (value)
-        *static_cast<SQLUINTEGER*>(value) = SQLUINTEGER(v);
-    if (length)
-        *length = sizeof(SQLUINTEGER);
-    return SQL_SUCCESS;
+    return OutNumber(SQLUINTEGER(v), value, length);
 }
 
 EXPORT SQLRETURN SQLGetConnectAttr(SQLHDBC handle, SQLINTEGER attribute, SQLPOINTER value,
@@ -266,11 +262,7 @@ EXPORT SQLRETURN SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTE
     default:
         break;
     }
-    if (value)
-        *static_cast<SQLULEN*>(value) = v;
-    if (length)
-        *length = sizeof(SQLULEN);
-    return SQL_SUCCESS;
+    return OutNumber(v, value, length);
 } catch (...) {
     return Calls::Answer(handle, std::current_exception());
 }

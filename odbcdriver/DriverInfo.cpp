@@ -121,18 +121,8 @@ SQLRETURN Calls::GetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value, Te
                                             SQL_CORRELATION_NAME,
                                             SQL_NON_NULLABLE_COLUMNS};
     const SQLUINTEGER n = numbers.value(type);
-    if (shortAnswers.contains(type)) {
-        if (value)
-            *static_cast<SQLUSMALLINT*>(value) = SQLUSMALLINT(n);
-        if (length)
-            *length = sizeof(SQLUSMALLINT);
-    } else {
-        if (value)
-            *static_cast<SQLUINTEGER*>(value) = n;
-        if (length)
-            *length = sizeof(SQLUINTEGER);
-    }
-    return SQL_SUCCESS;
+    return shortAnswers.contains(type) ? OutNumber(SQLUSMALLINT(n), value, length)
+                                       : OutNumber(n, value, length);
 }
 
 EXPORT SQLRETURN SQLGetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value,

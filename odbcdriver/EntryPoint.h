@@ -10,7 +10,8 @@
 
 // The driver's entry points are the ODBC 3 calls unixODBC's driver manager makes (it maps an
 // application's ODBC 2 calls onto them), one file a job: Driver<job>.cpp. What each begins with
-// is here: its handle checked, and the connection it belongs to held for the call.
+// is here: its handle checked, and the connection it belongs to held for the call; and how one
+// gives a number back (OutNumber).
 
 // The entry points the driver manager finds (odbcinst.h defines an empty EXPORT where none is
 // defined before it).
@@ -91,6 +92,17 @@ inline Held<OdbcStatement> Closing(SQLHSTMT h) {
 
 inline Held<OdbcConnection> Dbc(SQLHDBC h, ReadOn readOn = ReadOn::Wait) {
     return Held(As<OdbcConnection>(h, SQL_HANDLE_DBC), readOn);
+}
+
+// A call's number answer, of the width the call gives it: written where the caller gave room,
+// and its size where the caller asks for it.
+template <typename T, typename Length>
+SQLRETURN OutNumber(T number, SQLPOINTER value, Length* length) {
+    if (value)
+        *static_cast<T*>(value) = number;
+    if (length)
+        *length = Length(sizeof(T));
+    return SQL_SUCCESS;
 }
 
 } // namespace EntryPoint
