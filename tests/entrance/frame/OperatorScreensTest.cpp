@@ -615,13 +615,17 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
 }
 
 // While rows are read, before any page is built, the wait window's bar moves on, a step every
-// thousand rows; the caller's own progress then takes the bar over.
+// thousand rows; the caller's own progress then takes the bar over. So does the bar of a wait
+// window shown right after another closed, before the closed one is freed.
 TEST_F(OperatorScreens, WaitWindowBarMovesWhileRowsAreRead) {
     uint32_t ticks = 0;
     Clock::SetTicks([&ticks] { return ticks += 60; }); // the bar may take every step
     QWidget screen;
-    QList<int> values;
-    {
+    for (const bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother ? "after another" : "alone");
+        if (afterAnother)
+            const TWaitWindowScope before(&screen, LoadStr(65148));
+        QList<int> values;
         const TWaitWindowScope wait(&screen, LoadStr(65148));
         TfrmMessage* window = EntranceSession().frmMessage;
         ASSERT_TRUE(window);
