@@ -32,17 +32,26 @@ constexpr QSize LeastSize(360, 110);
 // How often the bar takes the steps counted.
 constexpr uint32_t PaintEveryMs = 50;
 
+// The session's rows read, shown by the window that set it.
+struct TReadingStep {
+    TfrmMessage* Window;
+    void operator()() const { Window->StepReading(); }
+};
+
 } // namespace
 
 TfrmMessage::TfrmMessage(QWidget* owner) : TForm(owner) {
     CreateControls();
     PBar1->hide();
     qApp->installEventFilter(this);
-    Session().OnRowsRead = [this] { StepReading(); };
+    Session().OnRowsRead = TReadingStep{this};
 }
 
 TfrmMessage::~TfrmMessage() {
-    Session().OnRowsRead = nullptr;
+    // A window freed after the next one was shown leaves the reading to that one.
+    if (const auto* step = Session().OnRowsRead.target<TReadingStep>();
+        step && step->Window == this)
+        Session().OnRowsRead = nullptr;
     for (; FWaitCursors > 0; --FWaitCursors)
         QApplication::restoreOverrideCursor();
 }

@@ -10,6 +10,7 @@
 #include "entrance/frame/MdiMainMenu.h"
 #include "entrance/frame/ProgramLook.h"
 #include "entrance/maintenance/Form_CategorySetup.h"
+#include "entrance/maintenance/Form_OperatorSetup.h"
 #include "entrance/persons/Form_UserEntranceGazo.h"
 #include "entrance/persons/Form_UserEntry.h"
 #include "entrance/reports/masterlists/Report_Jigyosyo.h"
@@ -46,6 +47,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace entrance;
 
@@ -560,7 +562,8 @@ TEST_F(OperatorScreens, MessageBoxesShowEveryLineWhole) {
 
 // A click on the row the list highlights loads it, also when the screen has gone on to a new
 // entry after a deletion or a store; the list rebuilt and its highlight moved by the screen load
-// nothing by themselves. The unit list opens the highlighted unit on a double click.
+// nothing by themselves. The unit list opens the highlighted unit on a double click. (The room
+// list loads nothing on a click: its buttons act on the highlighted room.)
 TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
     Run("INSERT INTO M_個人情報 (個人コード,氏名,ﾌﾘｶﾞﾅ,部門コード) VALUES "
         "('0003','鈴木','ｽｽﾞｷ',1)");
@@ -599,6 +602,18 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
     EXPECT_EQ(departments->Ed_Code->text(), departments->CategoryGrid->Cells(0, row));
     EXPECT_EQ(departments->Ed_Name->text(), departments->CategoryGrid->Cells(1, row));
 
+    Run("INSERT INTO M_オペレーター VALUES (1,'root',0,'',37000,'r'), (2,'suzuki',1,'',37001,'s')");
+    EntranceSession().CurrentOperator = {1, "root", 0, "r"};
+    TfrmOperatorSetup* operators = OpenMdiChild(EntranceSession().frmOperatorSetup);
+    ASSERT_TRUE(operators);
+    QTreeWidget* list = operators->lstOperator;
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(0));
+    operators->Ed_Operator->setText("root2"); // typed, not stored
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->currentItem()).center());
+    EXPECT_EQ(operators->Ed_Operator->text(), "root");
+    EntranceSession().CurrentOperator = {};
+
     TfrmEntranceItemSetup* units = OpenMdiChild(EntranceSession().frmEntranceItemSetup);
     ASSERT_TRUE(units);
     QString opened;
@@ -615,13 +630,17 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
 }
 
 // While rows are read, before any page is built, the wait window's bar moves on, a step every
-// thousand rows; the caller's own progress then takes the bar over.
+// thousand rows; the caller's own progress then takes the bar over. So does the bar of a wait
+// window shown right after another closed, before the closed one is freed.
 TEST_F(OperatorScreens, WaitWindowBarMovesWhileRowsAreRead) {
     uint32_t ticks = 0;
     Clock::SetTicks([&ticks] { return ticks += 60; }); // the bar may take every step
     QWidget screen;
-    QList<int> values;
-    {
+    for (const bool afterAnother : {false, true}) {
+        SCOPED_TRACE(afterAnother ? "after another" : "alone");
+        if (afterAnother)
+            const TWaitWindowScope before(&screen, LoadStr(65148));
+        QList<int> values;
         const TWaitWindowScope wait(&screen, LoadStr(65148));
         TfrmMessage* window = EntranceSession().frmMessage;
         ASSERT_TRUE(window);
