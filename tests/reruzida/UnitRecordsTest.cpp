@@ -196,10 +196,13 @@ TEST_F(UnitJobsTest, EnrolmentReadsTheImageStoresItAndSpreadsIt) {
     EXPECT_EQ(answer.Payload, QByteArray("0012,2\r\n") + '\0');
 }
 
+// The record store's own cases, on the unit jobs' fixture.
+using RecordStore = UnitJobsTest;
+
 // An image a unit sends while another program holds a write lock on the database waits and is
 // tried again, as a log record does: once the lock goes it is stored, the person's other unit
 // is sent it, and whoever asked gets the answer, each once.
-TEST_F(UnitJobsTest, AnImageAnswerMeetingALockIsStoredOnceTheLockGoes) {
+TEST_F(RecordStore, AnImageAnswerMeetingALockIsStoredOnceTheLockGoes) {
     QList<QByteArray> answers;
     TCopyDataServer window(EntranceCaption,
                            [&](const TCopyData& data) { answers << data.Payload; });
