@@ -13,8 +13,13 @@ using namespace DialectTokens;
 
 namespace {
 
+// As SQLite reads a name: every character past ASCII is a name's, a full-width blank too.
 bool IsIdStart(QChar c) {
-    return c == '_' || c.isLetter() || (c.unicode() >= 0x80 && !c.isSpace());
+    return c == '_' || c.isLetter() || c.unicode() >= 0x80;
+}
+
+bool IsBlank(QChar c) {
+    return c.unicode() < 0x80 && c.isSpace();
 }
 
 bool IsIdChar(QChar c) {
@@ -28,6 +33,16 @@ bool IsHexDigit(QChar c) {
 // A token SQLite does not read: refused as SQLite refuses it.
 [[noreturn]] void Unrecognized(const QString& token, const QString& sql) {
     throw ESqlError(QString("unrecognized token: \"%1\"").arg(token), SQLITE_ERROR, sql);
+}
+
+// SQLite reads "?NNN", "@name", "$name" and "#name" as parameters too. The dialect numbers only
+// a client's "?" and ":name", so such a text is refused: left in, the parameter would take the
+// number, and so the value, of one the dialect lifted from the text.
+[[noreturn]] void OtherParameter(const QString& s, qsizetype i) {
+    qsizetype end = i + 1;
+    while (end < s.size() && IsIdChar(s[end]))
+        ++end;
+    Unrecognized(s.mid(i, end - i), s);
 }
 
 // A quote, bracket or date literal left open: the rest of the text would be read as its
@@ -58,13 +73,9 @@ qsizetype NumberEnd(const QString& s, qsizetype i) {
         (IsDigit(at(j + 1)) || ((at(j + 1) == '+' || at(j + 1) == '-') && IsDigit(at(j + 2)))))
         for (j += 2; IsDigit(at(j));)
             ++j;
-    // SQLite takes every character past ASCII for a name's, a full-width blank too.
-    auto nameChar = [&](qsizetype k) {
-        return k < n && (IsIdChar(s[k]) || s[k].unicode() >= 0x80);
-    };
-    if (nameChar(j)) {
+    if (IsIdChar(at(j))) {
         qsizetype end = j;
-        while (nameChar(end))
+        while (IsIdChar(at(end)))
             ++end;
         Unrecognized(s.mid(i, end - i), s);
     }
@@ -116,8 +127,8 @@ QList<SqlToken> SqlDialect::Tokenize(const QString& s) {
         const QChar c = s[i];
         qsizetype j = i + 1;
         SqlToken::TokenType type = SqlToken::Symbol;
-        if (c.isSpace()) {
-            while (j < n && s[j].isSpace())
+        if (IsBlank(c)) {
+            while (j < n && IsBlank(s[j]))
                 ++j;
             type = SqlToken::Space;
         } else if (c == '-' && at(i + 1) == '-') {
@@ -148,15 +159,21 @@ QList<SqlToken> SqlDialect::Tokenize(const QString& s) {
                 i = close + 1;
                 continue;
             }
+            if (IsIdChar(at(i + 1)))
+                OtherParameter(s, i);
         } else if (IsDigit(c) || (c == '.' && IsDigit(at(i + 1)))) {
             j = NumberEnd(s, i);
             type = SqlToken::Number;
-        } else if (c == ':' && IsIdStart(at(i + 1))) {
+        } else if (c == ':' && IsIdChar(at(i + 1))) {
             while (j < n && IsIdChar(s[j]))
                 ++j;
             type = SqlToken::Parameter;
         } else if (c == '?') {
+            if (IsDigit(at(i + 1)))
+                OtherParameter(s, i);
             type = SqlToken::Parameter;
+        } else if ((c == '@' || c == '$') && IsIdChar(at(i + 1))) {
+            OtherParameter(s, i);
         } else if (IsIdStart(c)) {
             while (j < n && IsIdChar(s[j]))
                 ++j;

@@ -164,6 +164,17 @@ TEST_F(Numbers, EveryLiteralFormInEveryPlaceReadsAsSqliteReadsIt) {
         "9223372036854775807",
         "9223372036854775808",
         "99999999999999999999",
+        "１e5",
+        "1.5e",
+        "-.5",
+        "1.5.",
+        "--1",
+        "²",
+        "١٢",
+        "0x1Fg",
+        "1e5x",
+        "1$",
+        "　1",
     };
     const QStringList places[] = {
         {"SELECT id FROM W WHERE id > %1"},
@@ -190,6 +201,31 @@ TEST_F(Numbers, EveryLiteralFormInEveryPlaceReadsAsSqliteReadsIt) {
                 EXPECT_EQ(state, driver.Why) << plain.Why.toStdString();
             }
         }
+}
+
+// SQLite reads more forms of parameters than a client's "?" and ":name": a name of digits is a
+// client's parameter as any name is, and the others are refused, never left to take the number
+// of a value lifted from the text.
+TEST_F(Numbers, AParameterIsTheClientsOrRefused) {
+    PlainSqlite plain(File());
+    ASSERT_TRUE(plain.Exec(Reset));
+    SQLCHAR a[] = "a";
+    SQLLEN aInd = SQL_NTS;
+    SQLBindParameter(St, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, a, sizeof a, &aInd);
+    const struct {
+        const char* Form;
+        const char* Answer; // the row, or the SQLSTATE of the refusal
+    } cases[] = {
+        {":x", "a|2"},   {":1", "a|2"},   {"?1", "42000"},
+        {"@x", "42000"}, {"$x", "42000"}, {"#x, '#'", "42000"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString("SELECT %1, id FROM W WHERE id = 2").arg(c.Form);
+        SCOPED_TRACE(sql.toStdString());
+        QStringList rows;
+        QString why;
+        EXPECT_EQ(c.Answer, RunThroughDriver(sql, rows, why) ? rows.join(" / ") : why);
+    }
 }
 
 TEST_F(Numbers, SumsAndExpressionsPast32BitsAreReadWhole) {

@@ -330,7 +330,10 @@ TEST_F(Odbc, RowCountIsWhatTheStatementItselfChanged) {
         {"INSERT INTO c (n) VALUES (4)", 1},
         {"SELECT n FROM c", 4}, // the rows of the result
         {"DROP INDEX c_n", 0},
-        {"DELETE FROM c", 4},
+        {"INSERT INTO c (n) SELECT n FROM c WHERE n > 10", 2},
+        {"CREATE VIEW v AS SELECT n FROM c", 0},
+        {"DROP VIEW v", 0},
+        {"DELETE FROM c", 6},
         {"DROP TABLE c", 0},
     };
     for (const char* dsn : {"ZorarareVUZU", "EntParaODBC"}) {
