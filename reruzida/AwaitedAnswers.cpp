@@ -128,6 +128,10 @@ void TAwaitedAnswers::UnitFound(int unit) {
         if (read.Unit == unit && !IsQueued(read))
             FLine.SendCommand(unit, ImageReadCommand, read.Code);
     FAnswering.remove(unit);
+    UnitBack(unit);
+}
+
+void TAwaitedAnswers::UnitBack(int unit) {
     ForgetRemovalsPast(unit, FRemovalsSent.size());
     SendRemovals(0, false);
 }

@@ -78,6 +78,9 @@ public:
     // reads noted for it that are not on their way go again, and its marks go out with the
     // other units'.
     void UnitFound(int unit);
+    // The unit answered again after it fell silent: the removals sent to it meanwhile will not
+    // be answered, so they go out again.
+    void UnitBack(int unit);
     // Queues RDR for the person on the unit and notes it as sent.
     void SendRemoval(int unit, const QString& code);
     // The person an RDA of the unit is about: `code`, or for an empty code the oldest removal
