@@ -48,8 +48,9 @@ void SendImageAnswer(const QString& code, const TImageRead& read);
 // tick, also after a restart.
 //
 // The send queue holds each present unit's own removals only, RemovalShare at most, taken in
-// turn unit by unit, each unit's oldest marks first: a unit with thousands of marks, or one
-// that fell silent after the scan, holds back no other unit's removals. A removal sent is
+// turn unit by unit, each unit's marks by person code (the table keeps no time of marking): a
+// unit with thousands of marks, or one that fell silent after the scan, holds back no other
+// unit's removals. A removal sent is
 // awaited until its unit answers; the line takes a unit's commands in the order they were
 // sent, so those sent to it before the one it answered, still unanswered, never will be.
 class TAwaitedAnswers {
