@@ -164,7 +164,11 @@ bool TSingleInstance::AskRunningCopy() {
 }
 
 // Only the copy that holds the lock gets here: a socket left at the name is a dead copy's.
+// Without the socket the copy still runs alone; only a later start cannot bring it forward.
 void TSingleInstance::Listen() {
-    QLocalServer::removeServer(SocketName(FMutexName));
-    FServer.listen(SocketName(FMutexName));
+    const QString name = SocketName(FMutexName);
+    QLocalServer::removeServer(name);
+    if (!FServer.listen(name))
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(name),
+                     qUtf8Printable(FServer.errorString()));
 }

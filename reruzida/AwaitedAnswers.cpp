@@ -128,6 +128,10 @@ void TAwaitedAnswers::UnitFound(int unit) {
         if (read.Unit == unit && !IsQueued(read))
             FLine.SendCommand(unit, ImageReadCommand, read.Code);
     FAnswering.remove(unit);
+    UnitBack(unit);
+}
+
+void TAwaitedAnswers::UnitBack(int unit) {
     ForgetRemovalsPast(unit, FRemovalsSent.size());
     SendRemovals(0, false);
 }
@@ -159,7 +163,7 @@ void TAwaitedAnswers::SendRemovals(int unit, bool again) {
     for (; !query.Eof(); query.Next())
         marked << query.FieldByName("認証機ID")->AsInteger();
     query.Close();
-    // Each unit's oldest marks, as many as it has room for.
+    // Each unit's first marks by person code, as many as it has room for.
     QList<std::pair<int, QStringList>> shares;
     for (int id : marked) {
         const TUnitRemovals& removals = units[id];

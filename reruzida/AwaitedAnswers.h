@@ -48,8 +48,9 @@ void SendImageAnswer(const QString& code, const TImageRead& read);
 // tick, also after a restart.
 //
 // The send queue holds each present unit's own removals only, RemovalShare at most, taken in
-// turn unit by unit, each unit's oldest marks first: a unit with thousands of marks, or one
-// that fell silent after the scan, holds back no other unit's removals. A removal sent is
+// turn unit by unit, each unit's marks by person code (the table keeps no time of marking): a
+// unit with thousands of marks, or one that fell silent after the scan, holds back no other
+// unit's removals. A removal sent is
 // awaited until its unit answers; the line takes a unit's commands in the order they were
 // sent, so those sent to it before the one it answered, still unanswered, never will be.
 class TAwaitedAnswers {
@@ -78,6 +79,9 @@ public:
     // reads noted for it that are not on their way go again, and its marks go out with the
     // other units'.
     void UnitFound(int unit);
+    // The unit answered again after it fell silent: the removals sent to it meanwhile will not
+    // be answered, so they go out again.
+    void UnitBack(int unit);
     // Queues RDR for the person on the unit and notes it as sent.
     void SendRemoval(int unit, const QString& code);
     // The person an RDA of the unit is about: `code`, or for an empty code the oldest removal

@@ -172,6 +172,9 @@ bool TCommRules::ReadReply(uint32_t now, const QByteArray& received) {
     case TFrameOutcome::Frame:
         FLink.Led(FPacket.Destination, LedLime);
         ActOnReply(now, FReader.Frame());
+        // After the reply's record, so the window handles the answer before the unit's return.
+        if (std::exchange(FGivenUp[FPacket.Destination], false))
+            FLink.Post(WM_UNIT_BACK, FPacket.Destination);
         break;
     }
     FSilence = 0;
@@ -194,7 +197,7 @@ bool TCommRules::GiveUpSilence() {
         return true;
     }
     FSilence = 0;
-    FLink.Led(unit, IsUnitId(unit) && UnitPresent[unit] ? LedRed : LedSilver);
+    GivenUp(unit);
     return true;
 }
 
@@ -204,8 +207,15 @@ bool TCommRules::GiveUpExchange() {
     const int unit = FPacket.Destination;
     if (FScanning)
         EndScanRun(unit);
-    FLink.Led(unit, IsUnitId(unit) && UnitPresent[unit] ? LedRed : LedSilver);
+    GivenUp(unit);
     return true;
+}
+
+void TCommRules::GivenUp(int unit) {
+    const bool present = IsUnitId(unit) && UnitPresent[unit];
+    FLink.Led(unit, present ? LedRed : LedSilver);
+    if (present)
+        FGivenUp[unit] = true;
 }
 
 // The units found are told to the window only now, so their run commands, queued as each was
@@ -304,6 +314,7 @@ void TCommRules::SendAck(uint32_t now, int unit) {
 void TCommRules::ClearPresent() {
     for (auto& present : UnitPresent)
         present = false;
+    FGivenUp.fill(false);
 }
 
 } // namespace reruzida

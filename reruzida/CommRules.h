@@ -22,6 +22,8 @@ constexpr int WM_TICK_UNITSTATE = WM_USER + 103;
 // A scan or a probe found the unit (wParam), so what waits for it can be sent; the scan's
 // units are posted when it ends, after their run commands are queued.
 constexpr int WM_UNIT_FOUND = WM_USER + 104;
+// A present unit (wParam) answered again after it was given up.
+constexpr int WM_UNIT_BACK = WM_USER + 105;
 constexpr int WM_RECV_DATA = WM_USER + 110;
 
 // Unit LED colours, red in the low byte.
@@ -102,6 +104,8 @@ public:
 // came (FReplyTick), so a unit that keeps sending stray bytes cannot hold the line. Until a
 // byte comes only the silence rules count: a reply may begin as late as they allow.
 // FReader holds the reply begun; it is cleared when an exchange starts and when it is given up.
+// A present unit given up is marked in FGivenUp until its next good reply, which the window
+// is told of (WM_UNIT_BACK): what went to it meanwhile will not be answered.
 class TCommRules {
 public:
     static constexpr uint32_t SilenceLimitMs = 1000;
@@ -151,6 +155,7 @@ private:
     static uint32_t ElapsedMs(uint32_t now, int64_t since);
     void SendAck(uint32_t now, int unit);
     void ClearPresent();
+    void GivenUp(int unit);
 
     TCommLink& FLink;
     TSendQueue& FQueue;
@@ -174,6 +179,7 @@ private:
     int FQueuedInRow = 0;
     // The number of the last poll of each unit (0: none yet), counted in FPolls.
     std::array<int64_t, MaxUnitId + 1> FPolledAt{};
+    std::array<bool, MaxUnitId + 1> FGivenUp{};
     int64_t FPolls = 0;
     int FTickCounter = 0;
 };

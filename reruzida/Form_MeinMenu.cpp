@@ -269,6 +269,10 @@ bool TfrmMainMenu::event(QEvent* event) {
         if (FJobs)
             RunLogged([this, unit = int(message->WParam)] { FJobs->Answers.UnitFound(unit); });
         break;
+    case WM_UNIT_BACK:
+        if (FJobs)
+            RunLogged([this, unit = int(message->WParam)] { FJobs->Answers.UnitBack(unit); });
+        break;
     default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -43,9 +44,14 @@ public:
         FProcess.waitForFinished(0);
         return FProcess.state() == QProcess::NotRunning &&
                FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 1 &&
-               QString::fromUtf8(FProcess.readAllStandardError()).contains("終了しました");
+               Errors().contains("終了しました");
     }
     bool Ended() { return FProcess.state() == QProcess::NotRunning; }
+    // What it said on standard error so far.
+    QString Errors() {
+        FErrors += FProcess.readAllStandardError();
+        return QString::fromUtf8(FErrors);
+    }
     qint64 Pid() const { return FProcess.processId(); }
     // Killed: it leaves its lock file and its socket behind.
     void Kill() {
@@ -57,7 +63,7 @@ public:
 
 private:
     QProcess FProcess;
-    QByteArray FOutput;
+    QByteArray FOutput, FErrors;
 };
 
 // Waits until one of the two copies runs and the other has ended; the one that runs.
@@ -152,4 +158,19 @@ TEST(SingleInstance, ACopyThatHoldsTheLockWithoutAnsweringKeepsIt) {
     ::close(held);
     EXPECT_TRUE(next.Acquire()) << next.EndReason().toStdString();
     EXPECT_EQ(TSingleInstance::RunningCopy("Silent"), QCoreApplication::applicationPid());
+}
+
+// Something at the socket's name that is no socket keeps the copy that holds the lock from
+// listening: it still runs, alone, and says that a later start cannot bring it forward.
+TEST(SingleInstance, ACopyThatCannotListenRunsAloneAndSaysSo) {
+    ASSERT_TRUE(QDir().mkpath(TSingleInstance::SocketName("Unheard")));
+    TCopy first, second;
+    first.Start("Unheard");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.Runs(); }, WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return first.Errors().contains(TSingleInstance::SocketName("Unheard")); }, WaitMs));
+    second.Start("Unheard");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.Ended(); }, WaitMs));
+    EXPECT_TRUE(second.EndedAsSecond());
+    EXPECT_TRUE(first.Runs());
 }

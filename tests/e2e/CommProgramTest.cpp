@@ -507,3 +507,25 @@ TEST_F(CommRules, RemovalsForSeveralUnitsGoOutInTurn) {
     for (int unit = 1; unit <= 3; ++unit)
         EXPECT_EQ(FSim1.PersonCount(unit), 0) << unit;
 }
+
+// Unit 1 is silent while its removals go out, and answers again while units 2 and 3 still
+// have many: what was sent to it meanwhile goes again at once, not after the others' removals.
+TEST_F(CommRules, AUnitBackFromSilenceGetsItsRemovalsWhileOthersDrain) {
+    AtTestPace(FProgram);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    FSim1.SetFault(1, TSimFault::Silence, -1);
+    const QString database = FData.File(DatabaseFileName);
+    AddUnitRows(FSim1, database, 1, Codes("1", 3), true);
+    for (int unit = 2; unit <= 3; ++unit)
+        AddUnitRows(FSim1, database, unit, Codes(QString::number(unit), 60), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return UnitsOf(Removals(FSim1)).count(1) >= 3; }, 60000));
+    FSim1.SetFault(1, TSimFault::None, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RowsByUnit(database).isEmpty(); }, 60000))
+        << RowsByUnit(database).join(' ').toStdString();
+    const QList<int> units = UnitsOf(Removals(FSim1));
+    EXPECT_LT(units.lastIndexOf(1), std::max(units.lastIndexOf(2), units.lastIndexOf(3)))
+        << QDebug::toString(units).toStdString();
+    EXPECT_EQ(FSim1.PersonCount(1), 0);
+}

@@ -27,6 +27,8 @@ public:
     QList<int> Ticks;
     QList<QByteArray> Kept;
     QList<int> FoundUnits;
+    // The units of each WM_UNIT_FOUND and WM_UNIT_BACK posted.
+    QList<int> FoundPosts, BackPosts;
     // The parameters of each command, in the order of Commands().
     QList<QByteArray> Parameters;
     QSet<int> Units;
@@ -61,8 +63,12 @@ public:
         Reads.insert(Reads.end(), reads.begin(), reads.end());
     }
     void Led(int unit, LPARAM colour) override { Leds.append({unit, colour}); }
-    void Post(int message, int) override {
-        if (message != WM_UNIT_FOUND)
+    void Post(int message, int unit) override {
+        if (message == WM_UNIT_FOUND)
+            FoundPosts << unit;
+        else if (message == WM_UNIT_BACK)
+            BackPosts << unit;
+        else
             Ticks << message;
     }
     bool Keep(const QByteArray& frame) override {
@@ -312,6 +318,24 @@ TEST(CommRules, ASilentUnitIsGivenUpAfterTheLimitAndThreeSteps) {
         EXPECT_TRUE(run.Line.HasLed(c.silent, c.led)) << c.silent;
         EXPECT_FALSE(run.Line.HasLed(c.silent, c.led == LedRed ? LedSilver : LedRed)) << c.silent;
     }
+}
+
+// What was sent to a present unit while it was silent will not be answered: once it answers
+// again the window is told so, once.
+TEST(CommRules, APresentUnitAnsweringAgainAfterItWasGivenUpIsBack) {
+    TRun run({1, 2, 3});
+    ASSERT_TRUE(run.Scanned(3));
+    const auto polls = [&] { return run.Line.Commands().count("LRR 2"); };
+    ASSERT_TRUE(run.PassUntil([&] { return polls() == 3; }));
+    EXPECT_EQ(run.Line.FoundPosts, QList<int>({1, 2, 3}));
+    run.Line.Units.remove(2);
+    ASSERT_TRUE(run.PassUntil([&] { return run.Line.HasLed(2, LedRed); }));
+    EXPECT_TRUE(run.Line.BackPosts.isEmpty());
+    run.Line.Units.insert(2);
+    const int silent = int(polls());
+    ASSERT_TRUE(run.PassUntil([&] { return polls() == silent + 3; }));
+    EXPECT_EQ(run.Line.BackPosts, QList<int>{2});
+    EXPECT_EQ(run.Line.FoundPosts, QList<int>({1, 2, 3}));
 }
 
 // A tick count that wraps past 2^32 counts as the limit passed at once.
