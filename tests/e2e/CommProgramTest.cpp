@@ -103,6 +103,13 @@ protected:
         Start(FProgram);
         ASSERT_TRUE(QTest::qWaitFor([] { return FindWindowByCaption(CommCaption); }, 120000));
     }
+    // Started at a test's pace, and the three units run.
+    void StartWithThreeUnitsRunning() {
+        AtTestPace(FProgram);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    }
     bool Request(int code, const QByteArray& payload = {}) {
         return SendCopyData(CommCaption, code, "e2e", payload);
     }
@@ -356,10 +363,7 @@ TEST_F(CommRules, RemovalsWaitingAtTheStartHoldBackNoRunCommandAndNoPoll) {
     SqlConnection::OpenDatabase(FData.File(DatabaseFileName))
         ->Execute("INSERT INTO M_使用認証機 (個人コード,認証機ID,登録,削除,登録不可) VALUES " +
                   rows.join(','));
-    AtTestPace(FProgram);
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeUnitsRunning());
 
     constexpr int Removals = 60;
     const auto removals = [&] {
@@ -450,10 +454,7 @@ QList<int> UnitsOf(const QList<TSimFrame>& frames) {
 // removals asked for units 2 and 3 go out at once all the same, behind no more than one
 // share of unit 1's, while unit 1's rows stay until it answers.
 TEST_F(CommRules, ASilentUnitHoldsBackNoOtherUnitsRemovals) {
-    AtTestPace(FProgram);
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeUnitsRunning());
     FSim1.SetFault(1, TSimFault::Silence, -1);
     const QString database = FData.File(DatabaseFileName);
     AddUnitRows(FSim1, database, 1, Codes("1", 60), true);
@@ -481,10 +482,7 @@ TEST_F(CommRules, ASilentUnitHoldsBackNoOtherUnitsRemovals) {
 
 // With every unit answering, the removals kept for three units go out unit by unit in turn.
 TEST_F(CommRules, RemovalsForSeveralUnitsGoOutInTurn) {
-    AtTestPace(FProgram);
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeUnitsRunning());
     constexpr int Each = 10;
     const QString database = FData.File(DatabaseFileName);
     for (int unit = 1; unit <= 3; ++unit)
@@ -511,10 +509,7 @@ TEST_F(CommRules, RemovalsForSeveralUnitsGoOutInTurn) {
 // Unit 1 is silent while its removals go out, and answers again while units 2 and 3 still
 // have many: what was sent to it meanwhile goes again at once, not after the others' removals.
 TEST_F(CommRules, AUnitBackFromSilenceGetsItsRemovalsWhileOthersDrain) {
-    AtTestPace(FProgram);
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return FSim1.IsRunning(1) && FSim1.IsRunning(2) && FSim1.IsRunning(3); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeUnitsRunning());
     FSim1.SetFault(1, TSimFault::Silence, -1);
     const QString database = FData.File(DatabaseFileName);
     AddUnitRows(FSim1, database, 1, Codes("1", 3), true);
