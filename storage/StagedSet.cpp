@@ -198,8 +198,8 @@ QString StagedSet::Blocker::Text() const {
         reason = "読み取り専用です";
         break;
     case Protected:
-        reason = (Other == File ? QString("ファイル") : Other + " ") +
-                 "に変更禁止の属性（i または a）が付いています";
+        reason =
+            (Other == File ? QString("ファイル") : Other + " ") + "に変更禁止の属性が付いています";
         break;
     case FolderReadOnly:
         reason = "フォルダのあるドライブが読み取り専用です";
