@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +37,20 @@ bool RemoveIfThere(const QString& file) {
     return ::unlink(QFile::encodeName(file).constData()) == 0 || errno == ENOENT;
 }
 
+// A file or folder bearing an attribute that forbids changing or removing it, to root too
+// (chattr +i, +a): a rename over it, out of it or inside it fails with EPERM.
+bool IsProtected(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct statx st;
+    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return false;
+    constexpr uint64_t forbidding = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if ((st.stx_attributes & st.stx_attributes_mask & forbidding) != 0)
+        return true;
+    // Where the file system does not report attributes: nobody may write an immutable file.
+    return ::access(name.constData(), W_OK) != 0 && errno == EPERM;
+}
+
 // A file that is there and marked read-only (nobody may write it), or that this program may
 // not write: replacing it would undo what its owner meant.
 bool IsReadOnly(const QString& file) {
@@ -43,35 +59,101 @@ bool IsReadOnly(const QString& file) {
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           (::access(path.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
+           (::access(path.constData(), W_OK) != 0 && errno == EACCES);
+}
+
+// What keeps entries of `folder` from being added, renamed or removed, as far as can be seen.
+StagedSet::Blocker FolderObstacle(const QString& live, const QString& folder) {
+    using Blocker = StagedSet::Blocker;
+    if (IsProtected(folder))
+        return {Blocker::Protected, live, folder};
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        if (errno == EROFS)
+            return {Blocker::FolderReadOnly, live, folder};
+        if (errno == EACCES)
+            return {Blocker::FolderNotWritable, live, folder};
+    }
+    return {};
+}
+
+// What keeps `staged` from taking the place of `live`, as far as can be seen before the rename:
+// the live file, its folder, the staging folder, the staged file.
+StagedSet::Blocker Obstacle(const QString& staged, const QString& live) {
+    using Blocker = StagedSet::Blocker;
+    if (IsProtected(live))
+        return {Blocker::Protected, live, live};
+    for (const QString& folder : {FolderOf(live), FolderOf(staged)})
+        if (const Blocker blocker = FolderObstacle(live, folder); !blocker.IsNone())
+            return blocker;
+    if (IsReadOnly(live))
+        return {Blocker::ReadOnly, live};
+    if (IsProtected(staged))
+        return {Blocker::Protected, live, staged};
+    return {};
+}
+
+// Why a rename (or a removal) by `staged` failed with `error`: what can be seen now, else the
+// system's answer.
+StagedSet::Blocker Failure(const QString& staged, const QString& live, int error) {
+    using Blocker = StagedSet::Blocker;
+    if (const Blocker seen = Obstacle(staged, live); !seen.IsNone())
+        return seen;
+    return error == EROFS ? Blocker{Blocker::FolderReadOnly, live, FolderOf(live)}
+                          : Blocker{Blocker::NotReplaced, live, {}, error};
+}
+
+// Device and inode of a file; with `follow`, of what a link leads to.
+std::optional<std::pair<dev_t, ino_t>> FileId(const QString& path, bool follow) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
+// The staged name leads to the live file itself (a hard or symbolic link made by hand).
+bool IsLinkOf(const QString& staged, const QString& live) {
+    const auto id = FileId(staged, true);
+    return id && id == FileId(live, false);
 }
 
 // Puts `staged` over `live` by an atomic rename. A journal beside the replaced file would be
 // played back into the new one: it goes first, and while it stays the file is not replaced.
 StagedSet::Blocker Replace(const QString& staged, const QString& live) {
     using Blocker = StagedSet::Blocker;
-    if (IsReadOnly(live))
-        return {Blocker::ReadOnly, live};
+    if (const Blocker obstacle = Obstacle(staged, live); !obstacle.IsNone())
+        return obstacle;
+    if (IsLinkOf(staged, live)) {
+        // Its contents are live already: the staged name goes. Where the staging folder leads
+        // back into the data folder, the staged name is the live file's own, which stays.
+        if (FileId(FolderOf(staged), true) == FileId(FolderOf(live), true))
+            return {Blocker::Stays, live, staged};
+        return RemoveIfThere(staged) ? Blocker{} : Failure(staged, live, errno);
+    }
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (!RemoveIfThere(live + suffix))
             return {Blocker::JournalStays, live, live + suffix};
     if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(live).constData()) !=
         0)
-        return {Blocker::NotReplaced, live, {}, errno};
+        return Failure(staged, live, errno);
     return {};
 }
 
-// Why a rename failed and what the operator does about it.
+// Why a rename failed and what the operator does about it, where nothing else told.
 std::pair<QString, QString> RenameFailure(int error) {
     switch (error) {
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST:
         return {"同じ名前のフォルダがあります", "そのフォルダを別の場所に移してください。"};
+    case EBUSY:
+    case ETXTBSY:
+        return {"使用中です", "そのファイルを使っているプログラムを終了してください。"};
     case EACCES:
-    case EPERM:
-    case EROFS:
         return {"フォルダに書き込めません", "フォルダに書き込めるようにしてください。"};
+    case EPERM:
+        return {"置き換えも削除も許されていません",
+                "ファイルとフォルダの所有者と属性を確かめてください。"};
     default:
         return {"システムの応答: " + QString::fromLocal8Bit(std::strerror(error)),
                 "ファイルとそのフォルダを確かめてください。"};
@@ -115,11 +197,24 @@ QString StagedSet::Blocker::Text() const {
     case ReadOnly:
         reason = "読み取り専用です";
         break;
+    case Protected:
+        reason =
+            (Other == File ? QString("ファイル") : Other + " ") + "に変更禁止の属性が付いています";
+        break;
+    case FolderReadOnly:
+        reason = "フォルダのあるドライブが読み取り専用です";
+        break;
+    case FolderNotWritable:
+        reason = "フォルダ " + Other + " に書き込めません";
+        break;
     case JournalStays:
-        reason = "横のジャーナルファイル " + Journal + " を削除できません";
+        reason = "横のジャーナルファイル " + Other + " を削除できません";
         break;
     case NotReplaced:
         reason = RenameFailure(Error).first;
+        break;
+    case Stays:
+        reason = Other + " を移せません";
         break;
     }
     return File + " を置き換えられませんでした（" + reason + "）。";
@@ -138,10 +233,18 @@ QString StagedSet::Blocker::Remedy() const {
         return "そのファイルを使っているプログラムを終了してください。";
     case ReadOnly:
         return "ファイルの読み取り専用を解除してください。";
+    case Protected:
+        return "管理者の権限で chattr -i -a を実行して、その属性を外してください。";
+    case FolderReadOnly:
+        return "ドライブに書き込めるようにしてください。";
+    case FolderNotWritable:
+        return "そのフォルダに書き込めるようにしてください。";
     case JournalStays:
-        return "ジャーナルファイル " + Journal + " を削除してください。";
+        return "ジャーナルファイル " + Other + " を削除してください。";
     case NotReplaced:
         return RenameFailure(Error).second;
+    case Stays:
+        return "ファイルとそのフォルダを確かめてください。";
     }
     return {};
 }
@@ -182,9 +285,9 @@ StagedSet::Blocker StagedSet::HoldLive(const QString& folder,
     for (const QString& name : StagedNames(folder)) {
         const QString live = ResolveFileNoCase(QDir(folder).filePath(name));
         auto hold = std::make_unique<DataFileLock>(live, DataFileLock::Exclusive);
-        const Blocker blocker = !hold->IsLocked()  ? Blocker{Blocker::Held, live}
-                                : IsReadOnly(live) ? Blocker{Blocker::ReadOnly, live}
-                                                   : Blocker{};
+        Blocker blocker = Obstacle(StagingOf(folder) + "/" + name, live);
+        if (blocker.IsNone() && !hold->IsLocked())
+            blocker = {Blocker::Held, live};
         if (!blocker.IsNone()) {
             holds.clear();
             return blocker;
@@ -199,7 +302,10 @@ StagedSet::Blocker StagedSet::HoldLiveFiles() {
 }
 
 StagedSet::Placing StagedSet::PutInPlace() {
-    Q_ASSERT(FSynced && FHolds.size() == size_t(StagedNames(FFolder).size())); // S2
+    Q_ASSERT(FSynced); // S2: the caller syncs first
+    // S2: a file put into the staging folder after the holds were taken is held by nobody.
+    if (FHolds.size() != size_t(StagedNames(FFolder).size()))
+        return NotMarked;
     Stop(Staged);
     if (!WriteFileSynced(MarkOf(FFolder), QByteArray()) || !SyncToDisk(StagingOf(FFolder))) {
         QFile::remove(MarkOf(FFolder));
@@ -223,9 +329,12 @@ StagedSet::Blocker StagedSet::MoveStaged(const QString& folder) {
             Stop(FirstMoved);
         first = false;
     }
-    // Until the moves are on the disk the mark stays, so that the next connection finishes them.
+    // S4: until the moves are on the disk and no staged file is left, the mark stays, so that
+    // the next connection finishes them.
+    if (const QStringList left = StagedNames(folder); unmoved.IsNone() && !left.isEmpty())
+        unmoved = {Blocker::Stays, ResolveFileNoCase(QDir(folder).filePath(left.first())),
+                   StagingOf(folder) + "/" + left.first()};
     if (SyncToDisk(folder) && unmoved.IsNone()) {
-        Q_ASSERT(StagedNames(folder).isEmpty()); // S4: every staged file in place
         QFile::remove(MarkOf(folder));
         QDir(StagingOf(folder)).removeRecursively();
     }

@@ -18,13 +18,16 @@
 //     mark is on the disk (checked in MoveStaged, the only code that replaces a live file).
 // S2. The mark is written only once every staged file and F/Restore are synced (Sync), and only
 //     while the staging holds every live file of the set exclusively (HoldLiveFiles), so that
-//     no program has one open (checked in PutInPlace). The mark is synced before the first move.
+//     no program has one open (PutInPlace). The mark is synced before the first move.
 // S3. A move is one rename, so every live file is at every moment its old contents or its new
 //     ones. The journals beside a live file (-journal, -wal, -shm) belong to its old contents:
 //     they go before the rename, and while one stays the file is not replaced, since SQLite
-//     would play it back into the new contents.
-// S4. The mark goes only once every staged file is in place and the renames are synced (checked
-//     in MoveStaged); the folder F/Restore goes after the mark.
+//     would play it back into the new contents. A staged file that is a link of its live file
+//     (made by hand: ln, cp -al) holds the live contents already, and a rename between two
+//     links of one file changes nothing: its staged name goes, and the journals stay with the
+//     contents they belong to.
+// S4. The mark goes only once F/Restore holds no staged file and the renames are synced
+//     (MoveStaged); the folder F/Restore goes after the mark.
 // S5. An opening takes its file's shared hold first (checked in HoldForOpening), then looks for
 //     the mark. As a staging marks only while it holds every live file exclusively (S2), an
 //     opening that holds its file and finds no mark sees the old set whole or the new one; one
@@ -62,19 +65,24 @@ public:
     struct Blocker {
         enum Reason {
             None,
-            Held,         // another holder keeps the file
-            ReadOnly,     // the file, or the file system, is read-only
-            JournalStays, // a journal beside the file cannot be removed
-            NotReplaced,  // the rename failed (Error)
-            Staging,      // another restore into the folder runs past the wait
+            Held,              // another holder keeps the file
+            ReadOnly,          // the file is marked read-only, or this program may not write it
+            Protected,         // Other (the file, its staged file or a folder) bears an
+                               // attribute that forbids changing or removing it (chattr +i, +a)
+            FolderReadOnly,    // the folder lies on a read-only file system
+            FolderNotWritable, // this program may not write in the folder Other
+            JournalStays,      // the journal Other beside the file cannot be removed
+            NotReplaced,       // the rename failed (Error)
+            Stays,             // the staged file Other stays where it is after its move
+            Staging,           // another restore into the folder runs past the wait
         };
-        Blocker(Reason why = None, const QString& file = {}, const QString& journal = {},
+        Blocker(Reason why = None, const QString& file = {}, const QString& other = {},
                 int error = 0)
-            : Why(why), File(file), Journal(journal), Error(error) {}
+            : Why(why), File(file), Other(other), Error(error) {}
         Reason Why;
-        QString File;    // the live file
-        QString Journal; // for JournalStays
-        int Error;       // for NotReplaced: errno
+        QString File;  // the live file
+        QString Other; // the journal, file or folder the reason names
+        int Error;     // for NotReplaced: errno
         bool IsNone() const { return Why == None; }
         // "<file> を置き換えられませんでした（<reason>）。"
         QString Text() const;

@@ -305,7 +305,7 @@ TEST_F(CommDriverTest, CloseNeverWaitsForeverAndKeepsAcknowledgedRecords) {
     FSim.AddLogRecord(1, OpFirstEntry, 1, "9");
     Open();
     // No posted message is handled: the record's WM_RECV_DATA stays queued.
-    ASSERT_TRUE(WaitForSentOnly([&] { return FSim.PendingRecords(1) == 0; }, 10000));
+    ASSERT_TRUE(WaitWithEventsQueued([&] { return FSim.PendingRecords(1) == 0; }, 10000));
     QElapsedTimer closing;
     closing.start();
     EXPECT_TRUE(DrvClose(FDriver));

@@ -137,7 +137,7 @@ TEST_F(DataSideLineTest, AcknowledgedRecordsAreKeptUntilStored) {
     for (int i = 0; i < 4; ++i)
         Sim.AddLogRecord(1 + i % 3, OpFirstEntry, 1, "00" + QString::number(i));
     // No message is handled meanwhile: the records stay in the window's queue.
-    ASSERT_TRUE(WaitForSentOnly([&] {
+    ASSERT_TRUE(WaitWithEventsQueued([&] {
         return Sim.PendingRecords(1) + Sim.PendingRecords(2) + Sim.PendingRecords(3) == 0;
     }));
     TRecvJournal kept(Temp.File(ReceivedRecordsFile));
@@ -255,7 +255,7 @@ TEST_F(DataSideTest, StopStoresTheRecordsTheUnitsHandedOver) {
     sim.AddLogRecord(1, OpFirstEntry, 1, "0012");
     sim.AddLogRecord(1, OpLastExit, 1, "0012");
     // No message is handled meanwhile: the records stay in the window's queue.
-    ASSERT_TRUE(WaitForSentOnly([&] { return sim.PendingRecords(1) == 0; }));
+    ASSERT_TRUE(WaitWithEventsQueued([&] { return sim.PendingRecords(1) == 0; }));
     TCopyData stop;
     stop.Code = CD_TERMINATE;
     form.AppMessage(stop);

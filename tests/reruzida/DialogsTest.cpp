@@ -98,12 +98,7 @@ TEST(TimeAdustTest, SetSendsOneTimeToEveryPresentUnit) {
                 frames.append(f);
         return frames;
     };
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            ProcessSentMessages(5);
-            return csr().size() == 2;
-        },
-        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return csr().size() == 2; }, 5000));
     Clock::SetNow(nullptr);
     DrvClose(session.Driver);
     sim.Stop();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -92,7 +93,7 @@ private:
 
 void Pump(const std::function<bool()>& done) {
     while (!done()) {
-        ProcessSentMessages(5);
+        QThread::msleep(5);
         QCoreApplication::processEvents();
     }
 }

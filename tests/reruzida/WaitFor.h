@@ -1,21 +1,21 @@
 #pragma once
 
-#include "ui/WindowMessage.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 
-// Handles the events until `done` or the time is up; with `sentOnly`, only messages sent
-// from another thread (the protocol thread posts all of its own, so they stay queued).
-inline bool WaitUntil(const std::function<bool()>& done, int ms, bool sentOnly) {
+// Checks `done` every 5 ms until it holds or the time is up, handling the events meanwhile
+// unless `eventsQueued` (the protocol thread's messages, received records and ticks, then stay
+// queued).
+inline bool WaitUntil(const std::function<bool()>& done, int ms, bool eventsQueued) {
     QElapsedTimer waiting;
     waiting.start();
     while (!done()) {
         if (waiting.elapsed() > ms)
             return false;
-        ProcessSentMessages(5);
-        if (!sentOnly)
+        QThread::msleep(5);
+        if (!eventsQueued)
             QCoreApplication::processEvents();
     }
     return true;
@@ -26,6 +26,6 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
 }
 
 // Posted messages (received records, ticks) stay queued meanwhile.
-inline bool WaitForSentOnly(const std::function<bool()>& done, int ms = 15000) {
+inline bool WaitWithEventsQueued(const std::function<bool()>& done, int ms = 15000) {
     return WaitUntil(done, ms, true);
 }

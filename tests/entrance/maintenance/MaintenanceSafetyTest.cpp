@@ -9,6 +9,7 @@
 #include "protocol/CommRequests.h"
 #include "storage/DataFileLock.h"
 #include "storage/StagedSet.h"
+#include "tests/common/FileAttribute.h"
 #include "tests/entrance/ScreenFixture.h"
 #include "ui/CopyData.h"
 
@@ -129,6 +130,24 @@ struct MaintenanceSafety : ScreenFixture {
             return {"not restored"};
         return Contents(into.Path());
     }
+    // What opening the database and reading the unit table give, as every program opens them:
+    // "opened", or the message of the error.
+    QStringList Openings() {
+        QStringList openings;
+        for (const auto& open :
+             {std::function<void()>([this] { SqlConnection::OpenDatabase(Mdb()); }),
+              std::function<void()>([this] {
+                  SqlConnection::OpenFolder(Temp.Path())
+                      ->Execute("SELECT count(*) FROM entranceState");
+              })})
+            try {
+                open();
+                openings << "opened";
+            } catch (const ESqlError& e) {
+                openings << e.Message();
+            }
+        return openings;
+    }
     // Everything in the picked folder, hidden entries too.
     QStringList StoreEntries() const {
         return QDir(Store.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -138,6 +157,15 @@ struct MaintenanceSafety : ScreenFixture {
 };
 
 const QString RestartNote = "\n認証機コミュニケーションを起動してください。";
+const QString NotCompleted = "リストアは完了しませんでした。\n"
+                             "残りのファイルは次にデータを開くときに置き換えられます。" +
+                             RestartNote;
+
+// What every opening says while `blocked` keeps a marked set from its place.
+QString Unfinished(const QString& blocked) {
+    return "リストアが完了していないため、データを開けませんでした。\n" + blocked +
+           "\nその後もう一度操作すると、残りのファイルを置き換えてデータを開きます。";
+}
 
 } // namespace
 
@@ -455,9 +483,7 @@ TEST_F(MaintenanceSafety, ARestoreThatCannotReplaceAFileSaysItDidNotComplete) {
               (QStringList{Temp.File("ENTRANCESTATE.DB") +
                                " を置き換えられませんでした（同じ名前のフォルダがあります）。\n"
                                "そのフォルダを別の場所に移してください。",
-                           "リストアは完了しませんでした。\n"
-                           "残りのファイルは次にデータを開くときに置き換えられます。" +
-                               RestartNote}));
+                           NotCompleted}));
     EXPECT_TRUE(StagedSet::IsMarked(Temp.Path()));
 
     ASSERT_TRUE(QDir(Temp.File("ENTRANCESTATE.DB")).removeRecursively());
@@ -505,33 +531,62 @@ TEST_F(MaintenanceSafety, AnUnfinishedRestoreNamesTheFileThatStaysAtEveryOpening
         StagedSet::AfterStep = nullptr;
         const QString blocked =
             table + " を置き換えられませんでした（" + c.reason + "）。\n" + c.remedy;
-        EXPECT_EQ(answers.Texts.mid(1),
-                  (QStringList{blocked, "リストアは完了しませんでした。\n"
-                                        "残りのファイルは次にデータを開くときに置き換えられます。" +
-                                            RestartNote}));
-        for (const auto& open :
-             {std::function<void()>([this] { SqlConnection::OpenDatabase(Mdb()); }),
-              std::function<void()>([this] {
-                  SqlConnection::OpenFolder(Temp.Path())
-                      ->Execute("SELECT count(*) FROM entranceState");
-              })})
-            try {
-                open();
-                openings << "opened";
-            } catch (const ESqlError& e) {
-                openings << e.Message();
-            }
-        EXPECT_EQ(openings,
-                  QStringList(3, "リストアが完了していないため、データを開けませんでした。\n" +
-                                     blocked +
-                                     "\nその後もう一度操作すると、残りのファイルを置き換えてデータ"
-                                     "を開きます。"));
+        EXPECT_EQ(answers.Texts.mid(1), (QStringList{blocked, NotCompleted}));
+        EXPECT_EQ(openings + Openings(), QStringList(3, Unfinished(blocked)));
         EXPECT_EQ(Bytes(Mdb()), Bytes(Set() + "/VODURAVIRIVE.MDB")) << "the database is new";
 
         c.mend();
         EXPECT_EQ(Contents(Temp.Path()), (QStringList{"new", "new"}));
         EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
     }
+}
+
+// A live database that may not be replaced or removed (chattr +i) is named with that cause: the
+// restore refuses it before anything changes; made so once the set was marked, it is named by
+// the restore and by every opening, of the table already replaced as of the database, until
+// the attribute is off and the next opening puts it in place.
+TEST_F(MaintenanceSafety, ARestoreNamesAnImmutableFileWithItsCause) {
+    MakeOldAndNewSets();
+    const QString blocked =
+        Mdb() + " を置き換えられませんでした（ファイルに変更禁止の属性が付いています）。\n"
+                "管理者の権限で chattr -i -a を実行して、その属性を外してください。";
+    QWidget mainWindow;
+    {
+        TFileAttribute immutable(Mdb(), 'i');
+        if (!immutable.Failure().isEmpty())
+            GTEST_SKIP() << "chattr +i: " << immutable.Failure().toStdString();
+        answers.Texts.clear();
+        RestoreData(&mainWindow);
+        EXPECT_EQ(answers.Texts.mid(1),
+                  (QStringList{blocked, "リストアは行われませんでした。" + RestartNote}));
+        EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
+    }
+    EXPECT_EQ(Contents(Temp.Path()), (QStringList{"old", "old"}));
+
+    std::unique_ptr<TFileAttribute> immutable;
+    StagedSet::AfterStep = [&](StagedSet::Step step) {
+        if (step == StagedSet::Marked)
+            immutable = std::make_unique<TFileAttribute>(Mdb(), 'i');
+    };
+    answers.Texts.clear();
+    answers.OnShown = [&blocked](QMessageBox* box) {
+        if (box->text() == blocked)
+            box->grab().save(TestOutputFolder() + "/RestoreData_Immutable.png");
+    };
+    QStringList openings;
+    try {
+        RestoreData(&mainWindow);
+    } catch (const ESqlError& e) {
+        openings << e.Message();
+    }
+    StagedSet::AfterStep = nullptr;
+    ASSERT_TRUE(immutable && immutable->Failure().isEmpty());
+    EXPECT_EQ(answers.Texts.mid(1), (QStringList{blocked, NotCompleted}));
+    EXPECT_EQ(openings + Openings(), QStringList(3, Unfinished(blocked)));
+
+    ASSERT_TRUE(immutable->Clear());
+    EXPECT_EQ(Contents(Temp.Path()), (QStringList{"new", "new"}));
+    EXPECT_FALSE(StagedSet::IsMarked(Temp.Path()));
 }
 
 // A log deletion killed after any of its steps leaves the table's lock file behind at worst;
