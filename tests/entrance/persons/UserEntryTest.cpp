@@ -306,6 +306,60 @@ TEST_F(UserEntryScreen, ClosingFromTheTitleBarWaitsForTheImageDialog) {
     SetMainArea(nullptr);
 }
 
+// While the unit has not answered, the image read shows its waiting panel whole inside its
+// frame in the main area, and the bar steps with the timer.
+TEST_F(UserEntryScreen, ImageReadShowsItsWaitingPanelWhole) {
+    QMdiArea area;
+    area.resize(1024, 768);
+    area.show();
+    SetMainArea(&area);
+    QByteArray request;
+    TCopyDataServer comm(CommCaption, [&](const TCopyData& d) {
+        if (d.Code == CD_READ_IMAGE)
+            request = d.Payload;
+    });
+    ASSERT_TRUE(comm.Start());
+    TfrmUserEntry* screen = OpenMdiChild(EntranceSession().frmUserEntry);
+    ASSERT_TRUE(screen);
+    screen->UserGrid->SetRow(1);
+    screen->btnEditClick();
+    screen->btnImage->click();
+    TfrmUserEntranceGazo* dialog = EntranceSession().frmUserEntranceGazo;
+    ASSERT_TRUE(dialog);
+    auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(dialog->pnlMessage->isVisible());
+    dialog->btnOK->click();
+    QTRY_VERIFY(!request.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->pnlMessage->isVisible());
+    for (QWidget* part : std::initializer_list<QWidget*>{dialog->Label2, dialog->PBar1}) {
+        SCOPED_TRACE(part->metaObject()->className());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_GE(part->height(), part->sizeHint().height());
+        EXPECT_GE(part->width(), part->minimumSizeHint().width());
+        const QRect inFrame(part->mapTo(frame, QPoint()), part->size());
+        EXPECT_TRUE(frame->contentsRect().contains(inFrame));
+    }
+    EXPECT_GE(dialog->Label2->width(),
+              dialog->Label2->fontMetrics().horizontalAdvance(dialog->Label2->text()));
+    EXPECT_TRUE(area.viewport()->rect().contains(frame->geometry()));
+    EXPECT_EQ(dialog->PBar1->minimum(), 0);
+    EXPECT_EQ(dialog->PBar1->maximum(), 30);
+    EXPECT_EQ(dialog->PBar1->value(), 0);
+    frame->grab().save(TestOutputFolder() + "/TfrmUserEntranceGazo_waiting.png");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->PBar1->value() >= 2, 10000);
+    EXPECT_EQ(dialog->ReadResult(), 0);
+    EXPECT_TRUE(dialog->pnlMessage->isVisible());
+
+    dialog->btnCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(EntranceSession().frmUserEntranceGazo.isNull());
+    qobject_cast<QMdiSubWindow*>(screen->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMainArea(nullptr);
+}
+
 TEST_F(UserEntryScreen, ImageReadWaitsForTheAnswerOfItsOwnRead) {
     Choose(1);
     // Without the communication program the dialog does not open.
