@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -96,6 +97,12 @@ TEST_F(UserEntryScreen, OpensOnANewPersonWithTheList) {
     EXPECT_EQ(form->Ed_birth->text(), "S51/5/12");
     EXPECT_EQ(form->btnImage->text(), "画像未登録");
     EXPECT_EQ(form->GetCurrentUserCode(), "0001");
+    // The status line, and the note of the units' button in sight.
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "　認証機使用者の設定を行います。");
+    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == "使用する認証機を登録できます。" && label->isVisible();
+    }));
     form->grab().save(TestOutputFolder() + "/TfrmUserEntry.png");
     Choose(2);
     EXPECT_EQ(form->btnImage->text(), "画像登録済み");
