@@ -22,16 +22,25 @@ TScript ScriptOf(QChar c) {
     return c.isLetterOrNumber() ? TScript::Alnum : TScript::Other;
 }
 
-// Hiragana that end a phrase, so that the word after them may begin a line.
-bool IsParticle(QChar c) {
-    return QStringView(u"がをにはでともへのやかてば").contains(c);
+// Whether the hiragana before `p` end a phrase, so that the word after them may begin a line: a
+// particle, but not the "の" of "この", "その", "あの", "どの", which belong to the next word
+// ("その後").
+bool EndsWithParticle(const QString& text, int p) {
+    if (!QStringView(u"がをにはでともへのやかてば").contains(text[p - 1]))
+        return false;
+    const bool demonstrative = text[p - 1] == u'の' && p >= 2 &&
+                               QStringView(u"こそあど").contains(text[p - 2]) &&
+                               (p < 3 || ScriptOf(text[p - 3]) != TScript::Hiragana);
+    return !demonstrative;
 }
 
 const QString OpeningBrackets = "（「『【〔［｛〈《([{";
 const QString ClosingBrackets = "）」』】〕］｝〉》)]}";
 
-// Whether the phrase rules keep `before` and `after` on one line.
-bool JoinsPhrase(QChar before, QChar after) {
+// Whether the phrase rules keep the characters before and after `p` on one line.
+bool JoinsPhrase(const QString& text, int p) {
+    const QChar before = text[p - 1];
+    const QChar after = text[p];
     // A file name, a path or a number with its signs is one word.
     const auto latin = [](QChar c) { return !c.isSpace() && c.unicode() < 0x2E80; };
     if (latin(before) && latin(after))
@@ -46,7 +55,7 @@ bool JoinsPhrase(QChar before, QChar after) {
         return true;
     // A loanword may begin a line after any hiragana, a word of kanji only after a particle.
     if (a == TScript::Hiragana && word(b) && b != TScript::Katakana)
-        return !IsParticle(before);
+        return !EndsWithParticle(text, p);
     return false;
 }
 
@@ -153,7 +162,7 @@ QList<int> PhraseBreaks(const QString& text) {
     QList<int> breaks;
     for (int p = 1; p < text.size(); ++p)
         if ((opportunity[p] || StartsPathAfterBlank(text, p)) && !inside[p] &&
-            !JoinsPhrase(text[p - 1], text[p]))
+            !JoinsPhrase(text, p))
             breaks << p;
     return breaks;
 }

@@ -18,11 +18,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace entrance {
 
@@ -123,12 +126,21 @@ void TfrmUserEntranceGazo::StartWaiting() {
 }
 
 // The dialog was sized without the panel: it grows (its frame in the main area with it) until
-// the panel shows whole.
+// the panel shows whole, and moves back inside the main area where it grew out of it.
 void TfrmUserEntranceGazo::ShowWaitingPanel() {
     pnlMessage->show();
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     QWidget* window = frame ? static_cast<QWidget*>(frame) : this;
     window->resize(window->size().expandedTo(window->sizeHint()));
+    if (!frame || !frame->mdiArea())
+        return;
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    QRect placed = frame->geometry();
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    frame->move(placed.topLeft());
 }
 
 void TfrmUserEntranceGazo::btnOKClick() {

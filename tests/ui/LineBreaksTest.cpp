@@ -93,13 +93,15 @@ TEST(LineBreaks, PhraseBreaksOfAMessage) {
         {"しばらくお待ち下さい・・・。", "しばらくお待ち下さい・・・。"},
         {"現在のデータは置き換えられ、元に戻すことは出来ません。",
          "現在の|データは|置き換えられ、|元に|戻すことは|出来ません。"},
+        {"その後もう一度操作すると、この画面の内容で登録します。",
+         "その後もう一度操作すると、|この画面の|内容で|登録します。"},
     };
     for (const auto& c : cases) {
         QString broken = c.Text;
         const QList<int> breaks = PhraseBreaks(c.Text);
         for (auto p = breaks.rbegin(); p != breaks.rend(); ++p)
             broken.insert(*p, '|');
-        EXPECT_EQ(broken, c.Broken);
+        EXPECT_EQ(broken.toStdString(), c.Broken.toStdString());
     }
 }
 

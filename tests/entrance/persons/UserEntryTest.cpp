@@ -336,6 +336,9 @@ TEST_F(UserEntryScreen, ImageReadShowsItsWaitingPanelWhole) {
     auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
     ASSERT_TRUE(frame);
     EXPECT_FALSE(dialog->pnlMessage->isVisible());
+    // In the main area's corner, where growing would take it out of sight.
+    frame->move(area.viewport()->width() - frame->width(),
+                area.viewport()->height() - frame->height());
     dialog->btnOK->click();
     QTRY_VERIFY(!request.isEmpty());
     QCoreApplication::processEvents();
