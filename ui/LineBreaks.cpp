@@ -11,7 +11,7 @@ enum class TScript { Hiragana, Katakana, Kanji, Alnum, Other };
 
 TScript ScriptOf(QChar c) {
     const char16_t u = c.unicode();
-    // The counters "ヶ" and "ヵ" stand in words of kanji ("３ヶ月").
+    // The counters "ヶ" and "ヵ" and the marks "々" and "〆" stand in words of kanji ("３ヶ月").
     if (u == u'ヶ' || u == u'ヵ' || u == u'々' || u == u'〆' || c.script() == QChar::Script_Han)
         return TScript::Kanji;
     if (u >= 0x3041 && u <= 0x309F)
