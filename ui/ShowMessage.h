@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QString>
+
+class QLabel;
 
 // Buttons and icon of MessageBox, as the screens ask for them.
 enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ICONEXCLAMATION = 0x30 };
