@@ -1,8 +1,10 @@
 #include "ShowMessage.h"
 
 #include "ApplicationTitle.h"
+#include "LineBreaks.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -33,7 +35,29 @@ int TitleBarWidth(const QString& title) {
 
 TMessageBox::TMessageBox(Icon icon, const QString& title, const QString& text,
                          StandardButtons buttons, QWidget* parent)
-    : QMessageBox(icon, title, text, buttons, parent) {}
+    : QMessageBox(icon, title, text, buttons, parent), FLines(new QLabel(this)) {
+    FLines->setObjectName("MessageLines");
+    FLines->setTextFormat(Qt::PlainText);
+    if (const auto* label = findChild<QLabel*>("qt_msgbox_label")) {
+        FLines->setAlignment(label->alignment());
+        FLines->setContentsMargins(label->contentsMargins());
+        FLines->setIndent(label->indent());
+        FLines->setTextInteractionFlags(label->textInteractionFlags());
+    }
+    FLines->setText(text);
+    PutLinesInPlace();
+}
+
+// QMessageBox lays itself out anew when its icon or style changes: the lines take the place of
+// its label again.
+void TMessageBox::PutLinesInPlace() {
+    auto* label = findChild<QLabel*>("qt_msgbox_label");
+    if (!label || !layout() || layout()->indexOf(label) < 0)
+        return;
+    delete layout()->replaceWidget(label, FLines);
+    label->hide();
+    FLines->show();
+}
 
 // QMessageBox sizes itself anew as it shows and on every layout request; the box takes its
 // own size right after.
@@ -60,32 +84,37 @@ bool TMessageBox::event(QEvent* event) {
 }
 
 void TMessageBox::FitToText() {
-    auto* label = findChild<QLabel*>("qt_msgbox_label");
-    if (!label || !layout() || !isVisible())
+    if (!layout() || !isVisible())
         return;
+    PutLinesInPlace();
     const QRect screenArea = screen()->availableGeometry();
-    // Unwrapped, the label asks for its longest line; the rest of the box is the same either
-    // way.
-    label->setWordWrap(false);
-    label->setMinimumWidth(0);
+    // Unbroken, the lines ask for the longest line of the message; the rest of the box is the
+    // same either way.
+    FLines->setText(text());
     layout()->invalidate();
-    const int unwrapped = layout()->totalMinimumSize().width();
-    const int besidesText = unwrapped - label->minimumSizeHint().width();
+    const int unbroken = layout()->totalMinimumSize().width();
     const int maxWidth = int(screenArea.width() * MaxScreenShare);
-    int width = std::max(unwrapped, std::min(TitleBarWidth(windowTitle()), maxWidth));
-    if (unwrapped > maxWidth) {
+    int width = std::max(unbroken, std::min(TitleBarWidth(windowTitle()), maxWidth));
+    if (unbroken > maxWidth) {
         width = maxWidth;
-        label->setWordWrap(true);
+        // The longest line less what the box is too wide: the room left for the text. Should the
+        // label measure the broken lines a pixel wider than the font's metrics do, they break
+        // again for that much less.
+        const QFontMetricsF metrics(FLines->font());
+        qreal room = 0;
+        for (const QString& line : text().split('\n'))
+            room = std::max(room, metrics.horizontalAdvance(line));
+        for (room -= unbroken - maxWidth; room > 0;) {
+            FLines->setText(BreakLines(text(), metrics, room));
+            layout()->invalidate();
+            const int over = layout()->totalMinimumSize().width() - width;
+            if (over <= 0)
+                break;
+            room -= over;
+        }
     }
-    label->setMinimumWidth(width - besidesText);
-    // A wrapped label may take a little more room beside it than an unwrapped one.
-    layout()->invalidate();
-    if (const int over = layout()->totalMinimumSize().width() - width; over > 0)
-        label->setMinimumWidth(width - besidesText - over);
     layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
-                                                     : layout()->totalMinimumSize().height();
-    setFixedSize(width, std::min(height, screenArea.height()));
+    setFixedSize(width, std::min(layout()->totalMinimumSize().height(), screenArea.height()));
     QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     KeepInsideScreen();
 }

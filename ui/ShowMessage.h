@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QLabel;
+
 // Buttons and icon of MessageBox, as the screens ask for them.
 enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ICONEXCLAMATION = 0x30 };
 // The button that closed a MessageBox.
@@ -19,9 +21,13 @@ int MessageBox(const QString& text, unsigned flags = MB_OK);
 void ShowMessage(const QString& text);
 
 // The programs' message box: as wide as its longest line needs, up to MaxScreenShare of the
-// screen's width, beyond which its lines wrap; tall enough for every line; wide enough for its
-// whole title beside the title bar's icon and buttons; and inside the screen. Left to itself,
-// QMessageBox wraps at about half a screen and allows the title only 50 px more than the text.
+// screen's width, beyond which its lines break where Japanese allows (BreakLines); tall enough
+// for every line; wide enough for its whole title beside the title bar's icon and buttons; and
+// inside the screen. Left to itself, QMessageBox wraps at about half a screen, between any two
+// Japanese characters, and allows the title only 50 px more than the text.
+//
+// The lines show in a label of the box's own, MessageLines, in the place of QMessageBox's; that
+// one stays hidden and keeps the message as given, which text() answers.
 class TMessageBox : public QMessageBox {
     Q_OBJECT
 public:
@@ -34,6 +40,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void PutLinesInPlace();
     void FitToText();
     void KeepInsideScreen();
+
+    QLabel* FLines;
 };

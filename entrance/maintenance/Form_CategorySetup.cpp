@@ -12,6 +12,7 @@
 #include "ui/ImeMode.h"
 #include "ui/MaxBytes.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,6 +74,8 @@ void TfrmCategorySetup::CreateControls() {
     buttons->addStretch();
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
+    StatusBar1 = NewStatusLine(this, "　部門を登録します。");
+    layout->addWidget(StatusBar1);
     EscapeButton = btnClose;
 
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });

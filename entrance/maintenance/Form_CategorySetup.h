@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class TMOStringGrid;
 
 namespace entrance {
@@ -35,6 +36,7 @@ public:
     QPushButton* BitBtn3;
     QPushButton* BitBtn2;
     QPushButton* btnClose;
+    QStatusBar* StatusBar1;
 
     void LoadGrid();
     bool DeptInUse(int code);

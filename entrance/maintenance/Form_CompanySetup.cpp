@@ -10,6 +10,7 @@
 #include "entrance/reports/masterlists/Report_Jigyosyo.h"
 #include "ui/ImeMode.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,6 +109,8 @@ void TfrmCompanySetup::CreateControls() {
     for (QPushButton* button : {btnOK, btnPrint, btnClose})
         buttons->addWidget(button);
     layout->addLayout(buttons);
+    StatusBar1 = NewStatusLine(this, "　事業所の基本情報を登録します。");
+    layout->addWidget(StatusBar1);
     EscapeButton = btnClose;
     connect(btnOK, &QPushButton::clicked, this, &TfrmCompanySetup::btnOKClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmCompanySetup::btnPrintClick);

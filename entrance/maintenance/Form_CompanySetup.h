@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class QPushButton;
+class QStatusBar;
 class TDBEdit;
 
 namespace entrance {
@@ -34,6 +35,7 @@ public:
     QPushButton* btnOK;
     QPushButton* btnPrint;
     QPushButton* btnClose;
+    QStatusBar* StatusBar1;
 
     void btnOKClick();
     void btnPrintClick();

@@ -8,6 +8,7 @@
 #include "ui/Color.h"
 #include "ui/DisabledScope.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -58,6 +59,8 @@ void TfrmLogDelete::CreateControls() {
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCANCEL);
     layout->addLayout(buttons);
+    StatusBar1 = NewStatusLine(this, "　現在参照可能な記録を削除することが出来ます。");
+    layout->addWidget(StatusBar1);
     EscapeButton = btnCANCEL;
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogDelete::btnOKClick);
     connect(btnCANCEL, &QPushButton::clicked, this, &QWidget::close);

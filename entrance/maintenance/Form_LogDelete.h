@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QStatusBar;
 class QSpinBox;
 
 namespace entrance {
@@ -27,6 +28,7 @@ public:
     QSpinBox* UpDownMonth;
     QPushButton* btnOK;
     QPushButton* btnCANCEL;
+    QStatusBar* StatusBar1;
     // Per log table its year, "_" and month, in month order.
     QStringList lstLog;
     // The strip of twelve month panels pnl1 .. pnl12, Tag 1 .. 12 from the left. A click

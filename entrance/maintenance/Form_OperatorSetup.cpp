@@ -6,6 +6,7 @@
 #include "ui/ImeMode.h"
 #include "ui/MaxBytes.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,8 @@ void TfrmOperatorSetup::CreateControls() {
     buttons->addStretch();
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
+    StatusBar1 = NewStatusLine(this, "　管理者のパスワードを変更することが出来ます。");
+    layout->addWidget(StatusBar1);
     EscapeButton = btnClose;
 
     connect(btnOK, &QPushButton::clicked, this, &TfrmOperatorSetup::btnOKClick);

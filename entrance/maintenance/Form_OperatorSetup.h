@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class QTreeWidget;
 
 namespace entrance {
@@ -40,6 +41,7 @@ public:
     QPushButton* btnDel;
     QPushButton* btnCancel;
     QPushButton* btnClose;
+    QStatusBar* StatusBar1;
 
     void LoadList();
     int OperatorCount();

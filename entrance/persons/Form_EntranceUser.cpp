@@ -11,12 +11,12 @@
 #include "protocol/CommRequests.h"
 #include "ui/Color.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace entrance {
 
@@ -57,8 +57,7 @@ void TfrmEntranceUser::CreateControls() {
     btnAllNONE = new QPushButton("全て未使用", this);
     btnOK = new QPushButton("登　録", this);
     btnCANCEL = new QPushButton("キャンセル", this);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->showMessage("　指定した利用者が使用する認証機を登録します。");
+    StatusBar1 = NewStatusLine(this, "　指定した利用者が使用する認証機を登録します。");
     EscapeButton = btnCANCEL;
     layout->addWidget(pnlCaption, 0, 0);
     layout->addWidget(Ed_Name, 0, 1, 1, 3);

@@ -18,10 +18,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace entrance {
 
@@ -56,6 +60,7 @@ void TfrmUserEntranceGazo::CreateControls() {
     auto* message = new QVBoxLayout(pnlMessage);
     Label2 = new QLabel("読み込み中です　しばらくお待ちください・・・。", pnlMessage);
     PBar1 = new QProgressBar(pnlMessage);
+    PBar1->setTextVisible(false);
     message->addWidget(Label2);
     message->addWidget(PBar1);
     Timer1 = new QTimer(this);
@@ -114,10 +119,28 @@ int TfrmUserEntranceGazo::ReadResult() const {
 
 void TfrmUserEntranceGazo::StartWaiting() {
     FWait->ReadResult = 0;
-    pnlMessage->show();
+    ShowWaitingPanel();
     PBar1->setMaximum(WaitTicks);
     PBar1->setValue(0);
     Timer1->start(1000);
+}
+
+// The dialog was sized without the panel: it grows (its frame in the main area with it) until
+// the panel shows whole, and moves back inside the main area where it grew out of it.
+void TfrmUserEntranceGazo::ShowWaitingPanel() {
+    pnlMessage->show();
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* window = frame ? static_cast<QWidget*>(frame) : this;
+    window->resize(window->size().expandedTo(window->sizeHint()));
+    if (!frame || !frame->mdiArea())
+        return;
+    const QRect area = frame->mdiArea()->viewport()->rect();
+    QRect placed = frame->geometry();
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    frame->move(placed.topLeft());
 }
 
 void TfrmUserEntranceGazo::btnOKClick() {

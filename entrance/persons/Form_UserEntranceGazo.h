@@ -59,6 +59,7 @@ protected:
 private:
     void CreateControls();
     void StartWaiting();
+    void ShowWaitingPanel();
     void SendOverTcp(const QString& text);
 
     QPointer<TfrmUserEntry> FUserEntry;

@@ -15,6 +15,7 @@
 #include "ui/ImeMode.h"
 #include "ui/MaxBytes.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 #include "ui/TabSet.h"
 
 #include <QComboBox>
@@ -27,7 +28,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
-#include <QStatusBar>
 
 namespace entrance {
 
@@ -126,14 +126,14 @@ void TfrmUserEntry::CreateControls() {
     btnCLOSE = new QPushButton("閉じる", this);
     btnPrint = new QPushButton("利用者印刷", this);
     btnEntrance = new QPushButton("認証機登録", this);
-    btnEntrance->setToolTip("使用する認証機を登録できます。");
     QPushButton* buttons[] = {btnEdit, btnNew,   btnOK,       btnEnterCancel,
                               btnDel,  btnPrint, btnEntrance, btnCLOSE};
     for (int i = 0; i < 8; ++i)
         commands->addWidget(buttons[i], i / 4, i % 4);
+    // The note under its button.
+    commands->addWidget(new QLabel("使用する認証機を登録できます。", this), 2, 2, 1, 2);
     layout->addLayout(commands, 2, 1);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->showMessage("　認証機使用者の設定を行います。");
+    StatusBar1 = NewStatusLine(this, "　認証機使用者の設定を行います。");
     ClientSocket1 = new TClientSocket(this);
     layout->addWidget(StatusBar1, 4, 0, 1, 2);
     EscapeButton = btnCLOSE;

@@ -17,6 +17,7 @@
 #include "entrance/reports/persons/UserLogView.h"
 #include "ui/DisabledScope.h"
 #include "ui/ShowMessage.h"
+#include "ui/StatusLine.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace entrance {
 
@@ -106,8 +106,7 @@ void TfrmEntranceUserLogViewPrint::CreateControls() {
     buttons->addWidget(btnDayPrint);
     buttons->addWidget(btnCLOSE);
     layout->addLayout(buttons, 4, 0, 1, 2);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->showMessage("　個人ごとに指定日のログを表示します。");
+    StatusBar1 = NewStatusLine(this, "　個人ごとに指定日のログを表示します。");
     layout->addWidget(StatusBar1, 5, 0, 1, 2);
     EscapeButton = btnCLOSE;
 

@@ -8,6 +8,7 @@
 #include "ui/ImeMode.h"
 #include "ui/MaxBytes.h"
 #include "ui/SelectionColor.h"
+#include "ui/StatusLine.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace entrance {
 
@@ -98,8 +98,7 @@ void TfrmUserListUp::CreateControls() {
     btnCancel = new QPushButton("キャンセル", this);
     layout->addWidget(btnOk, 2, 3);
     layout->addWidget(btnCancel, 3, 3);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->showMessage("　ユーザを選択して下さい。");
+    StatusBar1 = NewStatusLine(this, "　ユーザを選択して下さい。");
     layout->addWidget(StatusBar1, 4, 0, 1, 4);
     EscapeButton = btnCancel;
     connect(btnClear, &QPushButton::clicked, this, &TfrmUserListUp::btnClearClick);

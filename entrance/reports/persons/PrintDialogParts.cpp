@@ -1,11 +1,11 @@
 #include "PrintDialogParts.h"
 
 #include "ui/Form.h"
+#include "ui/StatusLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace entrance {
@@ -21,13 +21,12 @@ QVBoxLayout* NewDialogLayout(TForm* form, const QString& title) {
 
 TPrintButtons AddPrintButtons(TForm* form, QVBoxLayout* layout, const QString& status) {
     TPrintButtons parts{new QPushButton("印　刷", form), new QPushButton("閉じる", form),
-                        new QStatusBar(form)};
+                        NewStatusLine(form, status)};
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(parts.Print);
     buttons->addWidget(parts.Close);
     layout->addLayout(buttons);
-    parts.Status->showMessage(status);
     layout->addWidget(parts.Status);
     form->EscapeButton = parts.Close;
     QObject::connect(parts.Close, &QPushButton::clicked, form, &QWidget::close);

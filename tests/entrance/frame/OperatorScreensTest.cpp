@@ -541,7 +541,7 @@ TEST_F(OperatorScreens, MessageBoxesShowEveryLineWhole) {
         bool seen = false;
         const TOnMessageBox look([&](QMessageBox* box) {
             seen = true;
-            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            auto* label = box->findChild<QLabel*>("MessageLines");
             ASSERT_TRUE(label);
             EXPECT_TRUE(HoldsEveryLine(label));
             const QRect frame = box->frameGeometry();
@@ -558,6 +558,53 @@ TEST_F(OperatorScreens, MessageBoxesShowEveryLineWhole) {
         EXPECT_TRUE(seen);
     }
     SetApplicationTitle({});
+}
+
+// A message too long for one line breaks where Japanese allows: never inside a bracket pair or
+// a word and the kana that follow it.
+TEST_F(OperatorScreens, MessageBoxesBreakLinesBetweenPhrases) {
+    const QString file = "/home/nyutaishitsu/Zezoduzu/Reruzida/VODURAVIRIVE.MDB";
+    const struct {
+        const char* picture;
+        QString text;
+        QStringList whole;
+    } cases[] = {
+        {"FileInUse",
+         file + " を置き換えられませんでした（他のプログラムが使用しています）。"
+                "そのファイルを使っているプログラムを終了してください。",
+         {"置き換えられませんでした", "（他のプログラムが使用しています）。", "使っている",
+          "終了してください。"}},
+        {"FolderReadOnly",
+         "リストアが完了していないため、データを開けませんでした。" + file +
+             " を置き換えられませんでした（フォルダに書き込めません）。"
+             "フォルダに書き込めるようにしてください。",
+         {"完了していないため、", "開けませんでした。", "置き換えられませんでした",
+          "（フォルダに書き込めません）。", "書き込めるようにしてください。"}},
+        {"ImageCode",
+         "既に認証画像が登録されているユーザの個人コードは、変更できません。"
+         "認証機コミュニケーションを使用しています。",
+         {"認証画像が", "登録されている", "個人コードは、", "変更できません。",
+          "認証機コミュニケーションを", "使用しています。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        QStringList lines;
+        const TOnMessageBox look([&](QMessageBox* box) {
+            auto* label = box->findChild<QLabel*>("MessageLines");
+            ASSERT_TRUE(label);
+            EXPECT_TRUE(HoldsEveryLine(label));
+            EXPECT_TRUE(box->screen()->availableGeometry().contains(box->frameGeometry()));
+            EXPECT_EQ(box->text(), c.text);
+            lines = label->text().split('\n');
+            box->grab().save(TestOutputFolder() + "/QMessageBox_" + c.picture + ".png");
+        });
+        MessageBox(c.text);
+        EXPECT_GT(lines.size(), 1);
+        for (const QString& phrase : c.whole)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QString& line) { return line.contains(phrase); }))
+                << phrase.toStdString() << " cut in " << lines.join(" / ").toStdString();
+    }
 }
 
 // A click on the row the list highlights loads it, also when the screen has gone on to a new

@@ -4,7 +4,10 @@
 #include "entrance/common/Unit_Common.h"
 #include "entrance/maintenance/Brevane.h"
 #include "entrance/maintenance/Form_BackupSetup.h"
+#include "entrance/maintenance/Form_CategorySetup.h"
 #include "entrance/maintenance/Form_CompanySetup.h"
+#include "entrance/maintenance/Form_LogDelete.h"
+#include "entrance/maintenance/Form_OperatorSetup.h"
 #include "tests/entrance/ScreenFixture.h"
 #include "ui/FileDialog.h"
 
@@ -15,6 +18,8 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <sys/stat.h>
 
 using namespace entrance;
@@ -64,6 +69,60 @@ TEST_F(OperatorScreens, SettingsFileIsTheOwnersOnlyAfterASave) {
         EXPECT_EQ(Mode(store), 0600u) << name.toStdString();
         ASSERT_EQ(chmod(QFile::encodeName(store).constData(), 0644), 0);
     }
+}
+
+// Each set-up screen says what it is for in its status line: at its foot, inside its frame in
+// the main area, its text whole.
+TEST_F(OperatorScreens, EachScreenShowsItsStatusLine) {
+    Run("INSERT INTO M_部門 (部門コード,部門名) VALUES (1,'総務')");
+    Run("INSERT INTO M_オペレーター VALUES (1,'root',0,'',37000,'r')");
+    EntranceSession().CurrentOperator = {1, "root", 0, "r"};
+    const auto opened = [](auto& global) -> std::pair<TForm*, QStatusBar*> {
+        auto* form = OpenMdiChild(global);
+        return {form, form ? form->StatusBar1 : nullptr};
+    };
+    const struct {
+        const char* picture;
+        std::function<std::pair<TForm*, QStatusBar*>()> open;
+        QString text;
+    } cases[] = {
+        {"TfrmCategorySetup", [&] { return opened(EntranceSession().frmCategorySetup); },
+         "　部門を登録します。"},
+        {"TfrmCompanySetup", [&] { return opened(EntranceSession().frmCompanySetup); },
+         "　事業所の基本情報を登録します。"},
+        {"TfrmOperatorSetup", [&] { return opened(EntranceSession().frmOperatorSetup); },
+         "　管理者のパスワードを変更することが出来ます。"},
+        {"TfrmLogDelete", [&] { return opened(EntranceSession().frmLogDelete); },
+         "　現在参照可能な記録を削除することが出来ます。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const auto [form, bar] = c.open();
+        ASSERT_TRUE(form && bar);
+        QCoreApplication::processEvents();
+        QWidget* frame = form->parentWidget();
+        EXPECT_EQ(bar->currentMessage(), c.text);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->height(), bar->sizeHint().height());
+        // A status bar writes its message from 6 px in, up to 12 px before its end or 2 px
+        // before its size grip.
+        int room = bar->width() - 12 - 6;
+        if (const auto* grip = bar->findChild<QSizeGrip*>(); grip && grip->isVisible())
+            room = std::min(room, grip->x() - 2 - 6);
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(c.text), room);
+        EXPECT_TRUE(
+            frame->contentsRect().contains(QRect(bar->mapTo(frame, QPoint()), bar->size())));
+        for (const QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == bar || !other->isVisible())
+                continue;
+            EXPECT_LE(other->geometry().bottom(), bar->geometry().top())
+                << other->metaObject()->className();
+        }
+        frame->grab().save(TestOutputFolder() + "/" + c.picture + "_status.png");
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EntranceSession().CurrentOperator = {};
 }
 
 // The backup's progress panel shows its longest text whole.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -96,6 +97,12 @@ TEST_F(UserEntryScreen, OpensOnANewPersonWithTheList) {
     EXPECT_EQ(form->Ed_birth->text(), "S51/5/12");
     EXPECT_EQ(form->btnImage->text(), "画像未登録");
     EXPECT_EQ(form->GetCurrentUserCode(), "0001");
+    // The status line, and the note of the units' button in sight.
+    EXPECT_EQ(form->StatusBar1->currentMessage(), "　認証機使用者の設定を行います。");
+    const QList<QLabel*> labels = form->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == "使用する認証機を登録できます。" && label->isVisible();
+    }));
     form->grab().save(TestOutputFolder() + "/TfrmUserEntry.png");
     Choose(2);
     EXPECT_EQ(form->btnImage->text(), "画像登録済み");
@@ -303,6 +310,63 @@ TEST_F(UserEntryScreen, ClosingFromTheTitleBarWaitsForTheImageDialog) {
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(EntranceSession().frmUserEntry.isNull());
+    SetMainArea(nullptr);
+}
+
+// While the unit has not answered, the image read shows its waiting panel whole inside its
+// frame in the main area, and the bar steps with the timer.
+TEST_F(UserEntryScreen, ImageReadShowsItsWaitingPanelWhole) {
+    QMdiArea area;
+    area.resize(1024, 768);
+    area.show();
+    SetMainArea(&area);
+    QByteArray request;
+    TCopyDataServer comm(CommCaption, [&](const TCopyData& d) {
+        if (d.Code == CD_READ_IMAGE)
+            request = d.Payload;
+    });
+    ASSERT_TRUE(comm.Start());
+    TfrmUserEntry* screen = OpenMdiChild(EntranceSession().frmUserEntry);
+    ASSERT_TRUE(screen);
+    screen->UserGrid->SetRow(1);
+    screen->btnEditClick();
+    screen->btnImage->click();
+    TfrmUserEntranceGazo* dialog = EntranceSession().frmUserEntranceGazo;
+    ASSERT_TRUE(dialog);
+    auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(dialog->pnlMessage->isVisible());
+    // In the main area's corner, where growing would take it out of sight.
+    frame->move(area.viewport()->width() - frame->width(),
+                area.viewport()->height() - frame->height());
+    dialog->btnOK->click();
+    QTRY_VERIFY(!request.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->pnlMessage->isVisible());
+    for (QWidget* part : std::initializer_list<QWidget*>{dialog->Label2, dialog->PBar1}) {
+        SCOPED_TRACE(part->metaObject()->className());
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_GE(part->height(), part->sizeHint().height());
+        EXPECT_GE(part->width(), part->minimumSizeHint().width());
+        const QRect inFrame(part->mapTo(frame, QPoint()), part->size());
+        EXPECT_TRUE(frame->contentsRect().contains(inFrame));
+    }
+    EXPECT_GE(dialog->Label2->width(),
+              dialog->Label2->fontMetrics().horizontalAdvance(dialog->Label2->text()));
+    EXPECT_TRUE(area.viewport()->rect().contains(frame->geometry()));
+    EXPECT_EQ(dialog->PBar1->minimum(), 0);
+    EXPECT_EQ(dialog->PBar1->maximum(), 30);
+    EXPECT_EQ(dialog->PBar1->value(), 0);
+    frame->grab().save(TestOutputFolder() + "/TfrmUserEntranceGazo_waiting.png");
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->PBar1->value() >= 2, 10000);
+    EXPECT_EQ(dialog->ReadResult(), 0);
+    EXPECT_TRUE(dialog->pnlMessage->isVisible());
+
+    dialog->btnCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(EntranceSession().frmUserEntranceGazo.isNull());
+    qobject_cast<QMdiSubWindow*>(screen->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetMainArea(nullptr);
 }
 
