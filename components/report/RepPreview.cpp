@@ -168,13 +168,22 @@ bool TrptPreview::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Closing runs the report's close method like the close button, and takes the print
-// dialog along.
 void TrptPreview::closeEvent(QCloseEvent* event) {
-    if (!FClosing) {
-        FClosing = true;
-        btnClose->Click();
-    }
-    delete frmPrintSet;
+    FormClose();
     QDialog::closeEvent(event);
+}
+
+void TrptPreview::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+// However the window closes, it runs the report's close method like the close button, and
+// takes the print dialog along, so the next report's dialog starts afresh with its own pages.
+void TrptPreview::FormClose() {
+    if (FClosing)
+        return;
+    FClosing = true;
+    btnClose->Click();
+    delete frmPrintSet;
 }

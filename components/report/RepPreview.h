@@ -40,6 +40,8 @@ public:
 
     void Refresh();
     void btnMovePageClick();
+    // Esc and the other ways a dialog ends close the window as its close box does.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +53,7 @@ protected:
 private:
     void CreateControls();
     void PlaceImage();
+    void FormClose();
     QPointer<TLightRep> FLightRep;
     TLRPreviewControl* FPreview = nullptr;
     QWidget* FSheet;
