@@ -76,17 +76,17 @@ void TfrmMessage::SetTexts(const QString& text, const QString& mainText) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The first start shows the bar and paints it at once; a restart (the reports start it again
-// for every page) leaves the painting to the steps' pace, so the bar shows how far each page has
-// come instead of a bar emptied again before it could be seen.
+// The first start shows the bar and paints it at once. A restart (the reports start it again
+// for every page) leaves the painting to the steps that follow: a bar painted at each restart
+// would mostly be seen empty, however far the pages have come.
 void TfrmMessage::StartProgress(int maximum) {
     PBar1->setRange(0, maximum);
     FProgress = 0;
-    if (PBar1->isHidden()) {
-        PBar1->show();
-        FitToTexts();
-        FPainted = false;
-    }
+    if (!PBar1->isHidden())
+        return;
+    PBar1->show();
+    FitToTexts();
+    FPainted = false;
     TakeProgress();
 }
 

@@ -691,10 +691,12 @@ TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
         }
         if (rptPreview->isVisible())
             return;
-        values << wait->PBar1->value();
-        if (values.size() % 4 == 1 && values.size() < 16)
-            wait->grab().save(
-                QString("%1/TfrmMessage_pages_%2.png").arg(TestOutputFolder()).arg(values.size()));
+        const int value = wait->PBar1->value();
+        if (!values.contains(value) && values.size() < 40)
+            wait->grab().save(QString("%1/TfrmMessage_pages_%2.png")
+                                  .arg(TestOutputFolder())
+                                  .arg(value, 2, 10, QChar('0')));
+        values << value;
     });
     look.start();
     const TOnModal<TrptPreview> close([](TrptPreview* preview) {
@@ -822,6 +824,7 @@ TEST_F(OperatorScreens, PrintDialogCountsThePagesOfItsOwnReport) {
                     static_cast<QDialog*>(dialog)->accept();
                 });
                 const TOnModal<TfrmPrintSet> choose([&](TfrmPrintSet* dialog) {
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)); // focus moves need it
                     maxPage = dialog->lblMaxPage->text();
                     endPage = dialog->EditEndPage->text();
                     dialog->RadioPage->click();
@@ -833,7 +836,7 @@ TEST_F(OperatorScreens, PrintDialogCountsThePagesOfItsOwnReport) {
                         QTest::keyClick(edit, Qt::Key_Return);
                     }
                     dialog->grab().save(TestOutputFolder() + "/TfrmPrintSet_pages_2_to_4.png");
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // OK
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); // on OK
                 });
                 QTest::mouseClick(preview->btnPrint, Qt::LeftButton);
             }
