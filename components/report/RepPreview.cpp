@@ -3,6 +3,7 @@
 #include "components/report/FormPrintSet.h"
 #include "components/report/LRPrvSpl.h"
 #include "components/report/PreviewImage.h"
+#include "ui/Form.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -154,6 +155,13 @@ void TrptPreview::btnMovePageClick() {
         FPreview->MoveTo(n);
     }
     Refresh();
+}
+
+// Enter on a focused button clicks it, as on every screen; the buttons are no dialog defaults.
+void TrptPreview::keyPressEvent(QKeyEvent* event) {
+    if (EnterClicksFocusedButton(this, event))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 bool TrptPreview::eventFilter(QObject* watched, QEvent* event) {

@@ -205,8 +205,9 @@ TEST(PreviewWindow, PageButtonsAndPageEdit) {
     EXPECT_EQ(rptPreview->pnlMaxPage->text(), "/7");
     EXPECT_EQ(rptPreview->PanelPage->text(), "1ﾍﾟｰｼﾞ");
     EXPECT_FALSE(rptPreview->btnPrior->isEnabled());
-    rptPreview->btnNext->click();
-    EXPECT_EQ(bound.preview.CurrentPage(), 2);
+    rptPreview->btnNext->setFocus();
+    QTest::keyClick(rptPreview->btnNext, Qt::Key_Return);
+    EXPECT_EQ(bound.preview.CurrentPage(), 2) << "Enter on a focused button clicks it";
     EXPECT_TRUE(rptPreview->btnPrior->isEnabled());
 
     rptPreview->Ed_Page->clear();
