@@ -61,9 +61,7 @@ void TDBDataSet::ReadResult(SqlStatement& statement, QList<TRow>& rows) {
         if (statement.Column(i).Kind != ColumnKind::Unknown)
             types[i] = FieldTypeOfColumn(statement.Column(i), QVariant());
     QList<QVariant> samples(count);
-    for (int read = 1; statement.Step(); ++read) {
-        if (read % TSession::RowsReadStep == 0 && Session().OnRowsRead)
-            Session().OnRowsRead();
+    while (statement.Step()) {
         TRow row(count);
         QVariant* values = row.data();
         for (int i = 0; i < count; ++i) {

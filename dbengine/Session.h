@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,10 +22,6 @@ public:
     QString PrivateDir;
     QString NetFileDir;
     bool SQLHourGlass = true;
-    // Called every RowsReadStep rows that a dataset of the session reads, so that a long read
-    // can show that it is under way.
-    static constexpr int RowsReadStep = 1000;
-    std::function<void()> OnRowsRead;
 
     bool Active() const { return FActive; }
     void Open() { FActive = true; }

@@ -17,6 +17,54 @@ namespace {
 
 QPointer<QMdiArea> TheMainArea;
 
+// Marks the window whose Esc the key preview takes: a child object of that window.
+class TEscapePreview final : public QObject {
+public:
+    TEscapePreview(QWidget* window, std::function<QAbstractButton*()> button)
+        : QObject(window), Button(std::move(button)) {}
+    const std::function<QAbstractButton*()> Button;
+};
+
+// The preview of the window that holds `widget`, looked for up to that window.
+TEscapePreview* EscapePreviewOf(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        for (QObject* child : widget->children())
+            if (auto* preview = dynamic_cast<TEscapePreview*>(child))
+                return preview;
+        if (widget->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// One filter on the application sees every key before its receiver and its receiver's own
+// filters do.
+class TKeyPreview final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        const TEscapePreview* preview = EscapePreviewOf(static_cast<QWidget*>(watched));
+        QAbstractButton* button = preview ? preview->Button() : nullptr;
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+};
+
+void InstallKeyPreview() {
+    static QPointer<TKeyPreview> filter;
+    if (filter || !qApp)
+        return;
+    filter = new TKeyPreview(qApp);
+    qApp->installEventFilter(filter);
+}
+
 // Controls that take typed text, where Enter means "next field".
 bool IsEntryField(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
@@ -33,7 +81,14 @@ QMdiArea* MainArea() {
     return TheMainArea;
 }
 
-TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {}
+void PreviewEscape(QWidget* window, std::function<QAbstractButton*()> escapeButton) {
+    InstallKeyPreview();
+    new TEscapePreview(window, std::move(escapeButton));
+}
+
+TForm::TForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    PreviewEscape(this, [this] { return EscapeButton; });
+}
 
 TForm::~TForm() {
     if (FModalLoop)
@@ -155,23 +210,10 @@ bool EnterClicksFocusedButton(const QWidget* window, const QKeyEvent* event) {
 void TForm::keyPressEvent(QKeyEvent* event) {
     if (EnterClicksFocusedButton(this, event))
         return;
-    QWidget* focus = focusWidget();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (IsEntryField(focus)) {
-            focusNextChild();
-            return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (EscapeButton && EscapeButton->isEnabled() && EscapeButton->isVisible()) {
-            EscapeButton->setFocus(Qt::ShortcutFocusReason);
-            return;
-        }
-        break;
-    default:
-        break;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && IsEntryField(focusWidget())) {
+        focusNextChild();
+        return;
     }
     QWidget::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class QAbstractButton;
@@ -35,7 +36,8 @@ QMdiArea* MainArea();
 // counts as not opened: its opener neither shows it nor calls it (OpenMdiChild).
 //
 // Keys that the focused control leaves alone reach the form: Enter in an entry field moves to
-// the next control, Enter on a button clicks it, Esc focuses EscapeButton.
+// the next control, Enter on a button clicks it. Esc anywhere in the form focuses EscapeButton
+// before the focused control sees the key (PreviewEscape).
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -82,6 +84,12 @@ private:
     bool FClosing = false;
     QEventLoop* FModalLoop = nullptr;
 };
+
+// Esc anywhere in `window` (its controls, not the windows it opens) focuses the button that
+// `escapeButton` gives, before the focused control sees the key, and the key goes no further:
+// a list or grid that keeps every key cannot hold it. No button, or one hidden or disabled,
+// leaves the key to the control.
+void PreviewEscape(QWidget* window, std::function<QAbstractButton*()> escapeButton);
 
 // Enter on the focused push button of `window` clicks it, as Space does; true when it did.
 bool EnterClicksFocusedButton(const QWidget* window, const QKeyEvent* event);

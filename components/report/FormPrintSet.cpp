@@ -4,6 +4,7 @@
 #include "components/report/LRPrvSpl.h"
 #include "components/report/RepPreview.h"
 #include "ui/FileDialog.h"
+#include "ui/Form.h"
 #include "ui/Printer.h"
 
 #include <QComboBox>
@@ -50,6 +51,7 @@ void SetRange(int first, int last) {
 TfrmPrintSet::TfrmPrintSet(QWidget* parent) : QDialog(parent) {
     setWindowTitle("印刷");
     CreateControls();
+    PreviewEscape(this, [this] { return btnCancel; });
     ComboPrinter->addItems(Printer()->Printers());
     Printer()->SetPrinterIndex(-1);
     ComboPrinter->setCurrentIndex(Printer()->PrinterIndex());
@@ -230,11 +232,10 @@ void TfrmPrintSet::EditEndPageExit() {
     page->LastPage = end;
 }
 
+// Enter on a focused button clicks it, as on every screen; the buttons are no dialog defaults.
 void TfrmPrintSet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        btnCancel->setFocus();
+    if (EnterClicksFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 
@@ -252,8 +253,6 @@ bool TfrmPrintSet::eventFilter(QObject* watched, QEvent* event) {
                 btnPrint->setFocus();
             return true;
         }
-        if (key->key() == Qt::Key_Escape)
-            return false;
         return !PageEditKeyPasses(key);
     }
     if (event->type() == QEvent::FocusOut && !FExiting && edit->isEnabled()) {

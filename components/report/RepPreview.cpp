@@ -3,6 +3,7 @@
 #include "components/report/FormPrintSet.h"
 #include "components/report/LRPrvSpl.h"
 #include "components/report/PreviewImage.h"
+#include "ui/Form.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -156,6 +157,13 @@ void TrptPreview::btnMovePageClick() {
     Refresh();
 }
 
+// Enter on a focused button clicks it, as on every screen; the buttons are no dialog defaults.
+void TrptPreview::keyPressEvent(QKeyEvent* event) {
+    if (EnterClicksFocusedButton(this, event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
 bool TrptPreview::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Ed_Page && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -168,13 +176,22 @@ bool TrptPreview::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Closing runs the report's close method like the close button, and takes the print
-// dialog along.
 void TrptPreview::closeEvent(QCloseEvent* event) {
-    if (!FClosing) {
-        FClosing = true;
-        btnClose->Click();
-    }
-    delete frmPrintSet;
+    FormClose();
     QDialog::closeEvent(event);
+}
+
+void TrptPreview::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+// However the window closes, it runs the report's close method like the close button, and
+// takes the print dialog along, so the next report's dialog starts afresh with its own pages.
+void TrptPreview::FormClose() {
+    if (FClosing)
+        return;
+    FClosing = true;
+    btnClose->Click();
+    delete frmPrintSet;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -40,17 +41,21 @@ public:
 
     void Refresh();
     void btnMovePageClick();
+    // Esc and the other ways a dialog ends close the window as its close box does.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void PlaceImage();
+    void FormClose();
     QPointer<TLightRep> FLightRep;
     TLRPreviewControl* FPreview = nullptr;
     QWidget* FSheet;

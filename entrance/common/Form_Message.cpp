@@ -1,6 +1,5 @@
 #include "Form_Message.h"
 #include "base/DateTime.h"
-#include "dbengine/Session.h"
 #include "entrance/common/EntranceSession.h"
 
 #include <QApplication>
@@ -32,26 +31,15 @@ constexpr QSize LeastSize(360, 110);
 // How often the bar takes the steps counted.
 constexpr uint32_t PaintEveryMs = 50;
 
-// The session's rows read, shown by the window that set it.
-struct TReadingStep {
-    TfrmMessage* Window;
-    void operator()() const { Window->StepReading(); }
-};
-
 } // namespace
 
 TfrmMessage::TfrmMessage(QWidget* owner) : TForm(owner) {
     CreateControls();
     PBar1->hide();
     qApp->installEventFilter(this);
-    Session().OnRowsRead = TReadingStep{this};
 }
 
 TfrmMessage::~TfrmMessage() {
-    // A window freed after the next one was shown leaves the reading to that one.
-    if (const auto* step = Session().OnRowsRead.target<TReadingStep>();
-        step && step->Window == this)
-        Session().OnRowsRead = nullptr;
     for (; FWaitCursors > 0; --FWaitCursors)
         QApplication::restoreOverrideCursor();
 }
@@ -88,53 +76,40 @@ void TfrmMessage::SetTexts(const QString& text, const QString& mainText) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The first start shows the bar and paints it at once. A restart (the reports start it again
+// for every page) leaves the painting to the steps that follow: a bar painted at each restart
+// would mostly be seen empty, however far the pages have come.
 void TfrmMessage::StartProgress(int maximum) {
-    ShowBar(maximum, false);
-    TakeProgress(QEventLoop::ExcludeUserInputEvents);
+    PBar1->setRange(0, maximum);
+    FProgress = 0;
+    if (!PBar1->isHidden())
+        return;
+    PBar1->show();
+    FitToTexts();
+    FPainted = false;
+    TakeProgress();
 }
 
 void TfrmMessage::StepProgress() {
     if (!PBar1->isVisible() || FProgress >= PBar1->maximum())
         return;
     ++FProgress;
-    TakeProgress(QEventLoop::ExcludeUserInputEvents);
+    TakeProgress();
 }
 
-// The statement reading the rows is still open: neither timers nor sockets run meanwhile, so
-// that no other work reaches the database before it ends.
-void TfrmMessage::StepReading() {
-    if (PBar1->isVisible() && !FReading)
-        return;
-    if (!FReading)
-        ShowBar(ReadingLap, true);
-    FProgress = FProgress % ReadingLap + 1;
-    TakeProgress(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers |
-                 QEventLoop::ExcludeSocketNotifiers);
-}
-
-// Shown first, and its first count taken at once: the events run then paint the bar too.
-void TfrmMessage::ShowBar(int maximum, bool reading) {
-    FReading = reading;
-    PBar1->setRange(0, maximum);
-    FProgress = 0;
-    PBar1->show();
-    FitToTexts();
-    FPainted = false;
-}
-
-// The bar repaints itself at once on every new value, and the reports start it for every page
-// and step it for every cell they print; so it takes the count at most every 50 ms, which looks
-// the same, and is filled when the window closes. Then the window system's events run too: a
-// window manager maps the window and asks for its first paint only after the work has begun,
-// and a window that never gets that answer stays an empty frame until the work ends.
-void TfrmMessage::TakeProgress(QEventLoop::ProcessEventsFlags events) {
+// The bar repaints itself at once on every new value, and the reports step it for every cell
+// they print; so it takes the count at most every 50 ms, which looks the same, and is filled
+// when the window closes. Then the window system's events run too: a window manager maps the
+// window and asks for its first paint only after the work has begun, and a window that never
+// gets that answer stays an empty frame until the work ends.
+void TfrmMessage::TakeProgress() {
     const uint32_t now = GetTickCount();
     if (FPainted && now - FPaintedAt < PaintEveryMs)
         return;
     PBar1->setValue(FProgress);
     FPainted = true;
     FPaintedAt = now;
-    QApplication::processEvents(events);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMessage::FinalizeProgressBar() {

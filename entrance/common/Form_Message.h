@@ -2,7 +2,6 @@
 
 #include "ui/Form.h"
 
-#include <QEventLoop>
 #include <QPointer>
 
 class QLabel;
@@ -28,12 +27,9 @@ public:
     QLabel* Image1;
 
     void SetTexts(const QString& text, const QString& mainText);
+    // Shows the bar at 0 of `maximum`; a bar already shown starts again from 0.
     void StartProgress(int maximum);
     void StepProgress();
-    // Rows read while the caller shows no progress of its own: the bar moves on, a lap of
-    // ReadingLap steps after another, until the caller starts its progress.
-    void StepReading();
-    static constexpr int ReadingLap = 50;
 
 protected:
     void FormShow() override;
@@ -49,13 +45,11 @@ private:
     void StayAbove(QWidget* box);
     QRect FrameWithTitleBar(const QWidget* window) const;
     void FinalizeProgressBar();
-    void ShowBar(int maximum, bool reading);
-    void TakeProgress(QEventLoop::ProcessEventsFlags events);
+    void TakeProgress();
     void FitToTexts();
     bool FMayClose = false;
     int FWaitCursors = 0;    // hourglasses put up by the shows, taken down when freed
     int FProgress = 0;       // steps counted, ahead of the bar's value between its paints
-    bool FReading = false;   // the bar shows rows being read, not the caller's progress
     bool FPainted = false;   // the bar took the steps at FPaintedAt
     uint32_t FPaintedAt = 0; // ticks (GetTickCount)
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,15 +22,24 @@ namespace {
 // When a test form decides to close itself.
 enum TCloseAt { NeverClose, CloseAtCreate, CloseAtShow };
 
-// A screen with two entry fields and two buttons; it counts what it is asked to do.
+// A list that keeps every key, as a grid does.
+class TKeyKeeper : public QWidget {
+public:
+    explicit TKeyKeeper(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+};
+
+// A screen with two entry fields, a list and two buttons; it counts what it is asked to do.
 class TTestForm : public TForm {
 public:
     explicit TTestForm(QWidget* owner, TCloseAt closeAt = NeverClose)
         : TForm(owner), FCloseAt(closeAt) {
         auto* layout = new QVBoxLayout(this);
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{Ed1 = new QLineEdit(this), Ed2 = new QLineEdit(this),
-             btnOK = new QPushButton("OK", this), btnClose = new QPushButton("閉じる", this)})
+        for (QWidget* w : std::initializer_list<QWidget*>{Ed1 = new QLineEdit(this),
+                          Ed2 = new QLineEdit(this), btnOK = new QPushButton("OK", this),
+                          btnClose = new QPushButton("閉じる", this), List = new TKeyKeeper(this)})
             layout->addWidget(w);
         EscapeButton = btnClose;
         connect(btnOK, &QPushButton::clicked, this, [this] { ++OkClicks; });
@@ -40,6 +50,7 @@ public:
 
     QLineEdit* Ed1;
     QLineEdit* Ed2;
+    TKeyKeeper* List;
     QPushButton* btnOK;
     QPushButton* btnClose;
     int OkClicks = 0;
@@ -177,7 +188,8 @@ TEST_F(FormTest, ShowModalAgainWhileShownIsRefused) {
     EXPECT_TRUE(form.isNull());
 }
 
-// Enter in an entry field moves on, Enter on a button clicks it, Esc goes to the close button.
+// Enter in an entry field moves on, Enter on a button clicks it, Esc goes to the close button,
+// also from a list that keeps every key.
 TEST_F(FormTest, EnterAndEscRules) {
     QPointer<TTestForm> global;
     TTestForm* f = OpenMdiChild(global, &Area);
@@ -189,10 +201,9 @@ TEST_F(FormTest, EnterAndEscRules) {
         QWidget* To;
         int OkClicks;
     } cases[] = {
-        {f->Ed1, Qt::Key_Return, f->Ed2, 0},
-        {f->Ed2, Qt::Key_Enter, f->btnOK, 0},
-        {f->btnOK, Qt::Key_Return, f->btnOK, 1},
-        {f->Ed1, Qt::Key_Escape, f->btnClose, 0},
+        {f->Ed1, Qt::Key_Return, f->Ed2, 0},       {f->Ed2, Qt::Key_Enter, f->btnOK, 0},
+        {f->btnOK, Qt::Key_Return, f->btnOK, 1},   {f->Ed1, Qt::Key_Escape, f->btnClose, 0},
+        {f->List, Qt::Key_Escape, f->btnClose, 0},
     };
     for (const auto& c : cases) {
         f->OkClicks = 0;

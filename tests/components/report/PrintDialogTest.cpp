@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,6 +174,8 @@ TEST(PrintDialog, LeavingTheRangeEdits) {
     QTest::keyClick(frmPrintSet->EditStartPage, Qt::Key_Escape);
     EXPECT_TRUE(frmPrintSet->isVisible()) << "Esc only moves to the cancel button";
     EXPECT_EQ(frmPrintSet->focusWidget(), frmPrintSet->btnCancel);
+    QTest::keyClick(frmPrintSet->btnCancel, Qt::Key_Return);
+    EXPECT_FALSE(frmPrintSet->isVisible()) << "Enter on the cancel button closes the dialog";
 }
 
 TEST(PrintDialog, PrintsTheChosenPagesToTheChosenPrinter) {
@@ -202,8 +205,9 @@ TEST(PreviewWindow, PageButtonsAndPageEdit) {
     EXPECT_EQ(rptPreview->pnlMaxPage->text(), "/7");
     EXPECT_EQ(rptPreview->PanelPage->text(), "1ﾍﾟｰｼﾞ");
     EXPECT_FALSE(rptPreview->btnPrior->isEnabled());
-    rptPreview->btnNext->click();
-    EXPECT_EQ(bound.preview.CurrentPage(), 2);
+    rptPreview->btnNext->setFocus();
+    QTest::keyClick(rptPreview->btnNext, Qt::Key_Return);
+    EXPECT_EQ(bound.preview.CurrentPage(), 2) << "Enter on a focused button clicks it";
     EXPECT_TRUE(rptPreview->btnPrior->isEnabled());
 
     rptPreview->Ed_Page->clear();
@@ -233,19 +237,26 @@ TEST(PreviewWindow, PageButtonsAndPageEdit) {
     rptPreview->grab().save(TestOutputFolder() + "/report-preview-window.png");
 }
 
+// Every way the preview closes runs the report's close method once and frees the preview and the
+// print dialog with it.
 TEST(PreviewWindow, ClosingRunsTheReportsCloseMethodAndFreesBoth) {
-    BoundReport bound;
-    QPointer<TrptPreview> window = rptPreview;
-    rptPreview->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(bound.Closed, 1);
-    EXPECT_EQ(frmPrintSet, nullptr);
-    EXPECT_EQ(rptPreview, nullptr);
-    EXPECT_TRUE(window.isNull());
-
-    BoundReport again;
-    rptPreview->btnClose->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(again.Closed, 1) << "the close button and the close box act alike";
-    EXPECT_EQ(rptPreview, nullptr);
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"close box", [] { rptPreview->close(); }},
+        {"閉じる", [] { QTest::mouseClick(rptPreview->btnClose, Qt::LeftButton); }},
+        {"Esc", [] { QTest::keyClick(rptPreview->Ed_Page, Qt::Key_Escape); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        BoundReport bound;
+        QPointer<TrptPreview> window = rptPreview;
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bound.Closed, 1);
+        EXPECT_EQ(frmPrintSet, nullptr);
+        EXPECT_EQ(rptPreview, nullptr);
+        EXPECT_TRUE(window.isNull());
+    }
 }

@@ -7,14 +7,21 @@
 #include "entrance/common/ResourceStrings.h"
 #include "entrance/common/Unit_CommonWait.h"
 #include "entrance/data/RecordCheck.h"
+#include "entrance/data/Unit_TempTables.h"
 #include "entrance/frame/MdiMainMenu.h"
 #include "entrance/frame/ProgramLook.h"
+#include "entrance/liveviews/Form_EntranceGroupNowView.h"
+#include "entrance/liveviews/Form_EntranceGroupNowViewList.h"
+#include "entrance/liveviews/Form_EntranceNowView.h"
+#include "entrance/liveviews/Frame_EntranceGroupNowView.h"
 #include "entrance/maintenance/Form_CategorySetup.h"
 #include "entrance/maintenance/Form_OperatorSetup.h"
 #include "entrance/persons/Form_UserEntranceGazo.h"
 #include "entrance/persons/Form_UserEntry.h"
+#include "entrance/reports/masterlists/Report_Bumon.h"
 #include "entrance/reports/masterlists/Report_Jigyosyo.h"
 #include "entrance/reports/persons/Form_PrintRiyosya.h"
+#include "entrance/reports/printsetup/Form_PrintSetupByEntrance.h"
 #include "entrance/units/Form_EntranceItemSetup.h"
 #include "entrance/units/Form_EntranceItemSetup_Sub0.h"
 #include "protocol/CommRequests.h"
@@ -46,6 +53,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextLayout>
+#include <QTime>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -59,6 +67,7 @@ struct OperatorScreens : EntranceFixture {
     TmdiMainMenu Main;
 
     OperatorScreens() {
+        Clock::SetNow([] { return EncodeDate(2026, 3, 10) + 0.5; });
         Run("INSERT INTO entranceState (認証機ID,認証機名,作動状況) VALUES (1,'正面',1)", true);
         Run("INSERT INTO M_部門 (部門コード,部門名) VALUES (1,'総務'), (2,'営業')");
         Run("INSERT INTO M_個人情報 (個人コード,氏名,ﾌﾘｶﾞﾅ,部門コード) VALUES "
@@ -72,6 +81,7 @@ struct OperatorScreens : EntranceFixture {
         for (QMdiSubWindow* sub : Main.MdiArea->subWindowList())
             delete sub;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clock::SetNow({});
     }
     // The person screen as its menu button opens it, editing the person of list row `row`.
     TfrmUserEntry* OpenPersonScreen(int row) {
@@ -107,6 +117,39 @@ struct OperatorScreens : EntranceFixture {
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 3, 8));
         QTest::mouseClick(contents, Qt::LeftButton, {}, QPoint(20, 10));
     }
+    // Unit 1 holds `count` records of person 0001 today, one a second from 8:00.
+    void AddTodaysRecords(int count) {
+        CreateTempLogTable(TodaysLog);
+        QStringList rows;
+        for (int i = 0; i < count; ++i) {
+            rows << QString("('0001',%1,'3/10/2026, %2',1,1)")
+                        .arg(i % 2 ? 21 : 11)
+                        .arg(QTime(8, 0).addSecs(i).toString("HH:mm:ss"));
+            if (rows.size() == 500 || i == count - 1) {
+                Run("INSERT INTO " + TodaysLog +
+                        " (個人コード,操作種別,操作日時,エラー種別,認証機ID) VALUES " +
+                        rows.join(','),
+                    true);
+                rows.clear();
+            }
+        }
+    }
+    // 認証機別記録印刷 › 記録 of unit 1 today, as the operator asks for it; returns once the
+    // preview has closed, with the screen closed too.
+    void PrintUnitRecords() {
+        Main.BitBtn18->click();
+        TfrmPrintSetupByEntrance* screen = EntranceSession().frmPrintSetupByEntrance;
+        ASSERT_TRUE(screen);
+        screen->RadioLog->click();
+        screen->RadioItem->click();
+        screen->cmbItem->setCurrentIndex(0);
+        QTest::mouseClick(screen->btnPrint, Qt::LeftButton);
+        screen->btnCLOSE->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The month table of today, 10 March 2026 (the fixture's clock).
+    const QString TodaysLog = "ENTRANCE_LOG2026_03";
+
     // Runs `act` on the preview of the business office list, then closes the preview.
     static void OnOfficeListPreview(const std::function<void()>& act) {
         QTimer poll;
@@ -676,34 +719,196 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
     EXPECT_EQ(opened, "1");
 }
 
-// While rows are read, before any page is built, the wait window's bar moves on, a step every
-// thousand rows; the caller's own progress then takes the bar over. So does the bar of a wait
-// window shown right after another closed, before the closed one is freed.
-TEST_F(OperatorScreens, WaitWindowBarMovesWhileRowsAreRead) {
-    uint32_t ticks = 0;
-    Clock::SetTicks([&ticks] { return ticks += 60; }); // the bar may take every step
-    QWidget screen;
-    for (const bool afterAnother : {false, true}) {
-        SCOPED_TRACE(afterAnother ? "after another" : "alone");
-        if (afterAnother)
-            const TWaitWindowScope before(&screen, LoadStr(65148));
-        QList<int> values;
-        const TWaitWindowScope wait(&screen, LoadStr(65148));
-        TfrmMessage* window = EntranceSession().frmMessage;
-        ASSERT_TRUE(window);
-        QObject::connect(window->PBar1, &QProgressBar::valueChanged,
-                         [&values](int value) { values << value; });
-        TQuery rows;
-        rows.SetDatabaseName("RORazu");
-        rows.SQL().Assign({"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                           "WHERE x < 6000) SELECT x FROM c"});
-        rows.Open();
-        EXPECT_EQ(rows.RecordCount(), 6000);
-        EXPECT_TRUE(window->PBar1->isVisible());
-        EXPECT_EQ(values, (QList<int>{1, 2, 3, 4, 5, 6}));
-        StartWaitProgress(10);
-        EXPECT_EQ(window->PBar1->maximum(), 10);
-        EXPECT_EQ(window->PBar1->value(), 0);
+// The wait window's bar stays hidden while the records are read, and moves while the pages of
+// a long report are built: what the window shows whenever it may paint, over a unit record
+// report of some 400 pages.
+TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
+    AddTodaysRecords(20000);
+    bool barBeforePages = false;
+    QList<int> values;
+    QTimer look; // stands for the window system's requests, due as soon as events run
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        TfrmMessage* wait = EntranceSession().frmMessage;
+        if (!wait || !wait->isVisible() || !wait->PBar1->isVisible())
+            return;
+        if (!rptPreview || !rptPreview->PreviewControl()) { // the pages have not begun
+            barBeforePages = true;
+            return;
+        }
+        if (rptPreview->isVisible())
+            return;
+        const int value = wait->PBar1->value();
+        if (!values.contains(value) && values.size() < 40)
+            wait->grab().save(QString("%1/TfrmMessage_pages_%2.png")
+                                  .arg(TestOutputFolder())
+                                  .arg(value, 2, 10, QChar('0')));
+        values << value;
+    });
+    look.start();
+    const TOnModal<TrptPreview> close([](TrptPreview* preview) {
+        EXPECT_GE(preview->PreviewControl()->PageCount(), 300);
+        preview->close();
+    });
+    PrintUnitRecords();
+    EXPECT_FALSE(barBeforePages) << "no caller had started progress";
+    const QSet<int> distinct(values.begin(), values.end());
+    EXPECT_GE(distinct.size(), 3) << "seen: " << ::testing::PrintToString(values);
+}
+
+// Esc focuses 閉じる on every screen with a list, also after a click in the list: the list
+// does not keep the key.
+TEST_F(OperatorScreens, EscInAListFocusesTheCloseButton) {
+    Run("INSERT INTO M_認証機グループ (認証機グループコード,認証機ID,認証機グループ名) "
+        "VALUES (1,1,'会議室')");
+    CreateTempLogTable(TodaysLog);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open; // the screen
+        std::function<TCustomGrid*()> list;
+        std::function<QAbstractButton*()> close;
+    } screens[] = {
+        {"TfrmCategorySetup",
+         [&] {
+             Main.BitBtn9->click();
+             return EntranceSession().frmCategorySetup.data();
+         },
+         [] { return EntranceSession().frmCategorySetup->CategoryGrid; },
+         [] { return EntranceSession().frmCategorySetup->btnClose; }},
+        {"TfrmUserEntry",
+         [&] {
+             Main.BitBtn11->click();
+             return EntranceSession().frmUserEntry.data();
+         },
+         [] { return EntranceSession().frmUserEntry->UserGrid; },
+         [] { return EntranceSession().frmUserEntry->btnCLOSE; }},
+        {"TfrmEntranceNowView_persons",
+         [&] {
+             Main.BitBtn2->click();
+             return EntranceSession().frmEntranceNowView.data();
+         },
+         [] { return EntranceSession().frmEntranceNowView->UserGrid; },
+         [] { return EntranceSession().frmEntranceNowView->btnClose; }},
+        {"TfrmEntranceNowView_units",
+         [&] {
+             Main.BitBtn2->click();
+             EntranceSession().frmEntranceNowView->btnEntView->click();
+             return EntranceSession().frmEntranceNowView.data();
+         },
+         [] { return EntranceSession().frmEntranceNowView->EntGrid1; },
+         [] { return EntranceSession().frmEntranceNowView->btnClose; }},
+        {"TfrmEntranceGroupNowView",
+         [&] {
+             Main.BitBtn19->click();
+             EntranceSession().frmEntranceGroupNowViewList->Tiles().first()->btnNowIN->click();
+             return EntranceSession().frmEntranceGroupNowView.data();
+         },
+         [] { return EntranceSession().frmEntranceGroupNowView->LogGrid; },
+         [] { return EntranceSession().frmEntranceGroupNowView->btnClose; }},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        QWidget* form = screen.open();
+        ASSERT_TRUE(form);
+        Settle();
+        TCustomGrid* list = screen.list();
+        ClickRow(list, list->FixedRows());
+        ASSERT_TRUE(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_TRUE(screen.close()->hasFocus())
+            << "focus: "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "none");
+        form->grab().save(TestOutputFolder() + "/Esc_" + screen.name + ".png");
+        for (QMdiSubWindow* sub : Main.MdiArea->subWindowList())
+            sub->widget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Clock::SetTicks({});
+}
+
+// The print dialog of a preview counts the pages of its own report, however the preview of the
+// report before was closed (閉じる, Esc, its close box, the report's own close): after a
+// one-page department list, pages 2 to 4 of the unit record report print alone. In the dialog
+// Esc goes to ｷｬﾝｾﾙ and Enter then closes it.
+TEST_F(OperatorScreens, PrintDialogCountsThePagesOfItsOwnReport) {
+    AddTodaysRecords(170);
+    Main.BitBtn9->click();
+    TfrmCategorySetup* departments = EntranceSession().frmCategorySetup;
+    ASSERT_TRUE(departments);
+    const struct {
+        const char* way;
+        std::function<void(TrptPreview*)> close;
+    } ways[] = {
+        {"閉じる", [](TrptPreview* p) { QTest::mouseClick(p->btnClose, Qt::LeftButton); }},
+        {"Esc", [](TrptPreview* p) { QTest::keyClick(p->Ed_Page, Qt::Key_Escape); }},
+        {"close box", [](TrptPreview* p) { p->close(); }},
+        {"report's close", [](TrptPreview*) { EntranceSession().Rep_Bumon->PreviewCloseClick(); }},
+    };
+    TempFolder folder;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        int listPages = 0;
+        {
+            const TOnModal<TrptPreview> close([&](TrptPreview* preview) {
+                listPages = preview->PreviewControl()->PageCount();
+                w.close(preview);
+            });
+            QTest::mouseClick(departments->BitBtn3, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(listPages, 1);
+        EXPECT_EQ(frmPrintSet, nullptr) << "freed with its preview";
+
+        const QString pdf = folder.File(QString("%1.pdf").arg(w.way));
+        int pages = 0;
+        QString maxPage, endPage;
+        bool escToCancel = false, closedByEnter = false;
+        const TOnModal<TrptPreview> onPreview([&](TrptPreview* preview) {
+            pages = preview->PreviewControl()->PageCount();
+            {
+                const TOnModal<QFileDialog> file([&](QFileDialog* dialog) {
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(pdf);
+                    static_cast<QDialog*>(dialog)->accept();
+                });
+                const TOnModal<TfrmPrintSet> choose([&](TfrmPrintSet* dialog) {
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog)); // focus moves need it
+                    maxPage = dialog->lblMaxPage->text();
+                    endPage = dialog->EditEndPage->text();
+                    dialog->RadioPage->click();
+                    for (auto [edit, page] : {std::pair{dialog->EditStartPage, "2"},
+                                              std::pair{dialog->EditEndPage, "4"}}) {
+                        edit->setFocus();
+                        edit->selectAll();
+                        QTest::keyClicks(edit, page);
+                        QTest::keyClick(edit, Qt::Key_Return);
+                    }
+                    dialog->grab().save(TestOutputFolder() + "/TfrmPrintSet_pages_2_to_4.png");
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); // on OK
+                });
+                QTest::mouseClick(preview->btnPrint, Qt::LeftButton);
+            }
+            {
+                const TOnModal<TfrmPrintSet> cancel([&](TfrmPrintSet* dialog) {
+                    QTest::keyClick(dialog->EditStartPage, Qt::Key_Escape);
+                    escToCancel = dialog->focusWidget() == dialog->btnCancel;
+                    QTest::keyClick(dialog->btnCancel, Qt::Key_Return);
+                });
+                QTest::mouseClick(preview->btnPrint, Qt::LeftButton);
+                closedByEnter = cancel.Acted() && !frmPrintSet->isVisible();
+            }
+            preview->close();
+        });
+        PrintUnitRecords();
+        EXPECT_GE(pages, 4);
+        EXPECT_EQ(maxPage, QString("/%1").arg(pages));
+        EXPECT_EQ(endPage, QString::number(pages));
+        QStringList printed = PdfText(pdf).split('\f');
+        printed.removeLast(); // after the last page's form feed
+        QStringList numbers;
+        for (const QString& page : printed)
+            numbers << Unspaced(page.section("Page:", 1, 1).section('\n', 0, 0));
+        EXPECT_EQ(numbers, QStringList({"2", "3", "4"}));
+        EXPECT_TRUE(escToCancel);
+        EXPECT_TRUE(closedByEnter);
+    }
 }
