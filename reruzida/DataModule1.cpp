@@ -148,10 +148,10 @@ void TDM1::ListenAgain() {
                                                   ServerTanpa};
     for (int i = 0; i < ServerCount; ++i) {
         TRequestServer& server = *servers[i];
-        QString& fault = FListenFaults[i];
-        const QString port = "TCPポート" + QString::number(Ports[i]);
         if (server.isListening())
             continue;
+        QString& fault = FListenFaults[i];
+        const QString port = "TCPポート" + QString::number(Ports[i]);
         if (server.listen(QHostAddress::Any, Ports[i])) {
             if (!fault.isEmpty())
                 ErrorLog().WriteErrorLog(port + "で要求の受け付けを始めました", Now());
