@@ -51,8 +51,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-TSingleInstance::TSingleInstance(const QString& mutexName, QObject* parent)
-    : QObject(parent), FMutexName(mutexName) {
+TSingleInstance::TSingleInstance(const QString& mutexName, const QString& heldFolder,
+                                 QObject* parent)
+    : QObject(parent), FMutexName(mutexName), FHeldFolder(heldFolder) {
     connect(&FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = FServer.nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -67,8 +68,13 @@ TSingleInstance::TSingleInstance(const QString& mutexName, QObject* parent)
 // own, which this one must not remove on its way out.
 TSingleInstance::~TSingleInstance() {
     FServer.close();
+    ReleaseLock();
+}
+
+void TSingleInstance::ReleaseLock() {
     if (FLockFile >= 0)
         ::close(FLockFile);
+    FLockFile = -1;
 }
 
 // The socket and its lock live in the user's runtime folder, so each user (and each test
@@ -102,7 +108,7 @@ bool TSingleInstance::Acquire() {
         return true;
     FEndReason.clear();
     FAnswered = false;
-    if (TakeLock()) {
+    if (TakeLock() && TakeFolder()) {
         Listen();
         return true;
     }
@@ -149,6 +155,20 @@ bool TSingleInstance::TakeLock() {
         ::close(file);
     }
     FEndReason = "起動の確認に使うファイル " + shown + " が置き換えられ続けるため終了しました";
+    return false;
+}
+
+// False when the folder is held by another copy (the reason empty) or cannot be held; the lock
+// taken before is then let go again.
+bool TSingleInstance::TakeFolder() {
+    if (FHeldFolder.isEmpty())
+        return true;
+    const TFolderLock::TResult result = FFolderLock.Take(FHeldFolder);
+    if (result == TFolderLock::TResult::Taken)
+        return true;
+    ReleaseLock();
+    if (result == TFolderLock::TResult::Failed)
+        FEndReason = "フォルダーを確保できないため終了しました: " + FFolderLock.Fault();
     return false;
 }
 

@@ -1,6 +1,10 @@
 #include "CommDriver.h"
 
+#include "ErrorLog.h"
+
 #include "base/Text.h"
+
+#include <QFileInfo>
 
 namespace reruzida {
 
@@ -10,9 +14,26 @@ int ProgramStepTime() {
     return ok && set >= 1 && set <= 100 ? set : 100;
 }
 
+namespace {
+
+// Whether this copy may read and write the received-records file of `setup`: none named, or
+// its folder held.
+bool MayUseJournal(const TDrvSetup& setup) {
+    return setup.JournalFile.isEmpty() ||
+           (setup.DataLock && setup.DataLock->Holds(QFileInfo(setup.JournalFile).absolutePath()));
+}
+
+} // namespace
+
 bool DrvOpen(TCommDriver& driver, QObject* window, const TDrvSetup& setup) {
     if (driver.Thread)
         return true;
+    if (!MayUseJournal(setup)) {
+        ErrorLog().WriteErrorLog("データフォルダーを確保していないため、受信記録ファイル " +
+                                     setup.JournalFile + " を読まず、通信を始めません",
+                                 Now());
+        return false;
+    }
     for (int replayed = driver.Received.Open(setup.JournalFile); replayed > 0; --replayed)
         PostMessage(window, WM_RECV_DATA, 0, 0);
     driver.Thread = std::make_unique<TCommThread>(window, driver.Received, driver.UnitPresent,

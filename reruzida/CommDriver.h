@@ -2,6 +2,8 @@
 
 #include "reruzida/CommThread.h"
 
+#include "base/FolderLock.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -28,6 +30,9 @@ struct TDrvSetup {
     // The file that keeps the received records until they are handled; none keeps them
     // in memory only.
     QString JournalFile{};
+    // The lock by which this copy holds the file's folder; without it DrvOpen neither reads
+    // the file nor starts the thread, since another copy may be using both.
+    const TFolderLock* DataLock = nullptr;
 };
 
 // The protocol thread and what it hands the window thread: the received records, which
@@ -57,7 +62,9 @@ struct TCommDriver {
 // these from the window thread only.
 
 // Starts the protocol thread for `window`; does not wait for the port to open. At the first
-// open, the records the file kept from an earlier run come first, a WM_RECV_DATA each.
+// open, the records the file kept from an earlier run come first, a WM_RECV_DATA each. False,
+// with a line in the error log, when the setup names a file whose folder its DataLock does not
+// hold.
 bool DrvOpen(TCommDriver& driver, QObject* window, const TDrvSetup& setup = {});
 // Stops the protocol thread and waits, pausing, until it has ended. The thread waits for
 // nothing of the window thread (its messages are posted), so it ends within a step; what it

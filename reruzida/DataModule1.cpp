@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -65,15 +66,6 @@ TDBQueryODBC* NewODBCQuery(TComponent* owner, const QString& name) {
     return query;
 }
 
-// A server on its port. A port in use only costs that server (the error log says so): the
-// rest of the start-up still sets up the data side, or no event would be stored.
-void Activate(TRequestServer& server, quint16 port, const TAllowedClients& allowed) {
-    server.Allowed = allowed;
-    if (!server.listen(QHostAddress::Any, port))
-        ErrorLog().WriteErrorLog("TCP port " + QString::number(port) + ": " + server.errorString(),
-                                 Now());
-}
-
 } // namespace
 
 TDM1::TDM1(TDataPlace& place, QObject* parent)
@@ -105,6 +97,9 @@ TDM1::TDM1(TDataPlace& place, QObject* parent)
         [this](QTcpSocket* c, const QByteArray& r) { ServerGazoDeleteClientRead(c, r); }, this);
     ServerTanpa = new TRequestServer(
         [this](QTcpSocket* c, const QByteArray& r) { ServerTanpaClientRead(c, r); }, this);
+    FListenRetry = new QTimer(this);
+    FListenRetry->setInterval(ListenRetryMs);
+    connect(FListenRetry, &QTimer::timeout, this, [this] { ListenAgain(); });
 }
 
 TDM1::~TDM1() {
@@ -142,10 +137,44 @@ void TDM1::DataModuleCreate() {
 
 void TDM1::StartServers() {
     const TAllowedClients allowed = TAllowedClients::FromSetting();
-    Activate(*ServerStart, Ports[0], allowed);
-    Activate(*ServerGazoset, Ports[1], allowed);
-    Activate(*ServerGazoDelete, Ports[2], allowed);
-    Activate(*ServerTanpa, Ports[3], allowed);
+    for (TRequestServer* server : {ServerStart, ServerGazoset, ServerGazoDelete, ServerTanpa})
+        server->Allowed = allowed;
+    ListenAgain();
+}
+
+// Each server that does not listen yet tries its port; the retry runs while any of them fails.
+void TDM1::ListenAgain() {
+    TRequestServer* const servers[ServerCount] = {ServerStart, ServerGazoset, ServerGazoDelete,
+                                                  ServerTanpa};
+    for (int i = 0; i < ServerCount; ++i) {
+        TRequestServer& server = *servers[i];
+        if (server.isListening())
+            continue;
+        QString& fault = FListenFaults[i];
+        const QString port = "TCPポート" + QString::number(Ports[i]);
+        if (server.listen(QHostAddress::Any, Ports[i])) {
+            if (!fault.isEmpty())
+                ErrorLog().WriteErrorLog(port + "で要求の受け付けを始めました", Now());
+            fault.clear();
+            continue;
+        }
+        const QString now = port + "で要求を受け付けられません (" +
+                            QString::number(ListenRetryMs / 1000) +
+                            "秒ごとに再試行します): " + server.errorString();
+        if (now != fault)
+            ErrorLog().WriteErrorLog(now, Now());
+        fault = now;
+    }
+    if (ServerFault().isEmpty())
+        FListenRetry->stop();
+    else if (!FListenRetry->isActive())
+        FListenRetry->start();
+}
+
+QString TDM1::ServerFault() const {
+    QStringList faults(std::begin(FListenFaults), std::end(FListenFaults));
+    faults.removeAll(QString());
+    return faults.join('\n');
 }
 
 void TDM1::SetUpSession(const QString& netFileDir) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QTcpSocket;
+class QTimer;
 class TQuery;
 class TTable;
 class TDBQueryODBC;
@@ -47,8 +48,16 @@ void PackParadoxTable(TTable& table);
 
 // The communication program's first data module: the datasets on the data folder, the four
 // TCP servers and the data side's start-up, which fills in `place`.
+//
+// A server whose port cannot be listened on (another program holds it, or a copy of this one
+// that is still ending) costs only that server: the start-up goes on, and the server is tried
+// again every ListenRetryMs until it listens. Its fault is in ServerFault() meanwhile, and the
+// error log has a line when it fails (again whenever the reason changes) and when it listens.
 class TDM1 : public QObject, public TComponent {
 public:
+    static constexpr int ListenRetryMs = 3000;
+    static constexpr int ServerCount = 4;
+
     explicit TDM1(TDataPlace& place, QObject* parent = nullptr);
     ~TDM1() override;
     Q_DISABLE_COPY(TDM1)
@@ -56,8 +65,8 @@ public:
     // The program file whose folder holds the data; tests point it into a data folder.
     QString ProgramFile;
     // Ports of ServerStart, ServerGazoset, ServerGazoDelete, ServerTanpa; 0 picks a free one.
-    quint16 Ports[4] = {TcpPort(PORT_START), TcpPort(PORT_GAZOSET), TcpPort(PORT_GAZODELETE),
-                        TcpPort(PORT_TANPA)};
+    quint16 Ports[ServerCount] = {TcpPort(PORT_START), TcpPort(PORT_GAZOSET),
+                                  TcpPort(PORT_GAZODELETE), TcpPort(PORT_TANPA)};
     // Registers the ODBC driver in the program folder first; off when the process has done it.
     bool InstallDriver = true;
     TRequestActions Actions;
@@ -66,6 +75,9 @@ public:
     // datasets' folder and the schema upgrade. Raises where it stops.
     void DataModuleCreate();
     void UpgradeSchema();
+    // Why servers do not listen, a line each; empty when all of them listen, and before the
+    // start-up.
+    QString ServerFault() const;
 
     TQuery* sqlLog;
     TQuery* sqlState;
@@ -82,6 +94,7 @@ public:
 
 private:
     void StartServers();
+    void ListenAgain();
     void ServerStartClientConnect(QTcpSocket* client);
     void ServerGazosetClientRead(QTcpSocket* client, const QByteArray& request);
     void ServerGazoDeleteClientRead(QTcpSocket* client, const QByteArray& request);
@@ -91,6 +104,9 @@ private:
     void CreateDataSource();
 
     TDataPlace& FPlace;
+    // What keeps each server (in the order of Ports) from listening; empty when it listens.
+    QString FListenFaults[ServerCount];
+    QTimer* FListenRetry;
 };
 
 // Closes the database session as a stop does: drops its connections, closes it and deletes

@@ -196,6 +196,7 @@ void TfrmMainMenu::FormCreate() {
 
 QString MonitorAlerts(const TDataPlace& place, TCommDriver& driver, const TUnitJobs* jobs) {
     QStringList alerts{place.Fault(), DrvPortFault(driver), DrvJournalFault(driver),
+                       jobs ? jobs->DM1.ServerFault() : QString(),
                        jobs ? jobs->Records.PendingRecordStatus() : QString()};
     alerts.removeAll(QString());
     return alerts.join('\n');

@@ -30,8 +30,8 @@ inline constexpr char EntranceProgram[] = "Zezoduzu.exe";
 
 // What the operator must know of at once, one line each: a data folder that cannot be
 // written, a serial port of `driver` that does not open, records that cannot be taken from
-// the units, records that wait to be stored in `jobs` (none: no data side); empty when all is
-// well.
+// the units, TCP servers of `jobs` that do not listen and records that wait to be stored in
+// them (none: no data side); empty when all is well.
 QString MonitorAlerts(const TDataPlace& place, TCommDriver& driver, const TUnitJobs* jobs);
 
 // The monitor window: one LED per unit, the tray icon and its menu. It takes the protocol

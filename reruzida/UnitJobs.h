@@ -23,6 +23,8 @@ struct TUnitJobs {
     // (TRecordStore::HandleRemainingRecords), and no removal counts as sent any more.
     void Finish();
 
+    // The data module they work on; the monitor shows its servers' faults.
+    const TDM1& DM1;
     TJobLine Line;
     TAwaitedAnswers Answers;
     TRecordStore Records;

@@ -10,12 +10,14 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
-// The communication program: one copy per user, in the tray, with its monitor window
-// hidden until asked for; where the desktop has no tray, the monitor window shows instead.
+// The communication program: one copy per user and one per data folder, in the tray, with its
+// monitor window hidden until asked for; where the desktop has no tray, the monitor window shows
+// instead. The data folder is held before anything in it is read, so a copy that cannot hold it
+// touches neither the received-records file nor the line.
 int main(int argc, char** argv) {
     using namespace reruzida;
     TApplication app(argc, argv);
-    TSingleInstance instance("hMutexZentoria");
+    TSingleInstance instance("hMutexZentoria", ProgramFolder());
     if (!instance.Acquire()) {
         // A copy that answered shows its window; one that did not leaves only this line.
         if (!instance.OtherCopyAnswered())
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     session.StartDataSide(std::make_unique<TDM1>(session.Place), DriverQueue(session.Driver));
     TDrvSetup driverSetup;
     driverSetup.JournalFile = ProgramFolder() + ReceivedRecordsFile;
+    driverSetup.DataLock = &instance.FolderLock();
     TfrmMainMenu frmMainMenu(session.Driver, session.Place, session.UnitJobs.get(), driverSetup,
                              QSystemTrayIcon::isSystemTrayAvailable());
     instance.OnActivate = [&frmMainMenu] { frmMainMenu.ShowMonitor(); };

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,13 +27,17 @@ class TCopy {
 public:
     ~TCopy() { Kill(); }
 
-    // `pauseMs` holds the copy between opening or creating its lock file and locking it.
-    void Start(const QString& mutexName, int pauseMs = 0) {
+    // `pauseMs` holds the copy between opening or creating its lock file and locking it;
+    // `folder`, when given, is held by the copy too.
+    void Start(const QString& mutexName, int pauseMs = 0, const QString& folder = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(TSingleInstance::TestLockPauseVariable, QString::number(pauseMs));
         FProcess.setProcessEnvironment(environment);
+        QStringList arguments{mutexName};
+        if (!folder.isEmpty())
+            arguments << folder;
         FProcess.start(qEnvironmentVariable("ZZ_BUILD_DIR") + "/tests/base/instance_copy",
-                       {mutexName});
+                       arguments);
         ASSERT_TRUE(FProcess.waitForStarted(WaitMs));
     }
     // It holds the lock and runs.
@@ -173,4 +179,41 @@ TEST(SingleInstance, ACopyThatCannotListenRunsAloneAndSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.Ended(); }, WaitMs));
     EXPECT_TRUE(second.EndedAsSecond());
     EXPECT_TRUE(first.Runs());
+}
+
+// A copy that holds its folder keeps out every later copy on that folder whatever becomes of its
+// lock file in the runtime folder: replaced (the later copy asks it to show itself), or gone
+// with its socket, as when the runtime folder is emptied (the later copy ends all the same).
+// Once it has ended, the next copy runs.
+TEST(SingleInstance, AHeldFolderKeepsASecondCopyOutWhenTheLockFileGoes) {
+    QTemporaryDir data;
+    TCopy first;
+    first.Start("Held", 0, data.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.Runs(); }, WaitMs));
+    const struct {
+        const char* Name;
+        bool SocketGone;
+        const char* Said;
+    } cases[] = {
+        {"lock file replaced", false,
+         "既に起動しているプログラムにウィンドウを表示させて終了しました"},
+        {"runtime folder emptied", true, "別のプログラムが起動中のため終了しました"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QFile::remove(LockPath("Held"))) << c.Name;
+        if (c.SocketGone)
+            ASSERT_TRUE(QLocalServer::removeServer(TSingleInstance::SocketName("Held"))) << c.Name;
+        else
+            ASSERT_TRUE(QFile(LockPath("Held")).open(QIODevice::WriteOnly)) << c.Name;
+        TCopy later;
+        later.Start("Held", 0, data.path());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return later.Ended(); }, WaitMs)) << c.Name;
+        EXPECT_TRUE(later.EndedAsSecond()) << c.Name;
+        EXPECT_TRUE(later.Errors().contains(c.Said)) << c.Name << later.Errors().toStdString();
+        EXPECT_TRUE(first.Runs()) << c.Name;
+    }
+    first.Kill();
+    TCopy next;
+    next.Start("Held", 0, data.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next.Runs(); }, WaitMs));
 }

@@ -8,6 +8,7 @@
 #include "reruzida/UnitJobs.h"
 
 #include "base/DateTime.h"
+#include "base/FolderLock.h"
 #include "odbcdriver/OdbcInstaller.h"
 #include "storage/Connection.h"
 #include "storage/Statement.h"
@@ -37,6 +38,9 @@ struct TSentCommand {
 class DataSideTest : public ::testing::Test {
 protected:
     TempFolder Temp;
+    // The data folder held as the program holds it, so a driver may use its received-records
+    // file.
+    TFolderLock DataLock;
     TCommSession Comm;
     QList<TSentCommand> Sent;
     bool QueueFull = false;
@@ -57,6 +61,8 @@ protected:
 
     void SetUp() override {
         CreateDataFolder(Temp.Path());
+        ASSERT_EQ(DataLock.Take(Temp.Path()), TFolderLock::TResult::Taken)
+            << DataLock.Fault().toStdString();
         ConfigDataSource(ParadoxDriverName, {"DSN=EntParaODBC", "DefaultDir=" + Temp.Path()});
         QFile program(Temp.File("Reruzida"));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));

@@ -74,9 +74,9 @@ protected:
         ASSERT_TRUE(Sim.OpenPty());
         UsePort(2, Sim.SlavePath());
         Sim.Start();
-        ASSERT_TRUE(DrvOpen(
-            JobsDriver(), Window.get(),
-            {std::make_shared<TUnitStateTable>(Temp.Path()), 10, Temp.File(ReceivedRecordsFile)}));
+        ASSERT_TRUE(DrvOpen(JobsDriver(), Window.get(),
+                            {std::make_shared<TUnitStateTable>(Temp.Path()), 10,
+                             Temp.File(ReceivedRecordsFile), &DataLock}));
         ASSERT_TRUE(WaitFor([this] { return JobsDriver().UnitPresent[3].load(); }));
     }
     void TearDown() override {

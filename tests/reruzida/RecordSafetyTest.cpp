@@ -2,6 +2,7 @@
 // meanwhile, and the operator can see what waits and why.
 #include "DataSideFixture.h"
 
+#include "base/SingleInstance.h"
 #include "reruzida/AllowedClients.h"
 #include "reruzida/CommDriver.h"
 #include "reruzida/Form_MeinMenu.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
 #include <atomic>
@@ -231,7 +233,7 @@ protected:
         {
             TfrmMainMenu form(
                 JobsDriver(), Comm.Place, &Jobs(),
-                TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+                TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal, &DataLock});
             // Both units registered, and nothing left in the file.
             EXPECT_TRUE(WaitFor([&] {
                 return AccessRows("SELECT 認証機ID || 登録 FROM M_使用認証機 ORDER BY 認証機ID") ==
@@ -397,7 +399,7 @@ TEST_F(RecordSafety, RecordsThatCannotBeKeptStayWithTheUnits) {
     UsePort(2, sim.SlavePath());
     TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
                       TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10,
-                                Temp.File(ReceivedRecordsFile)});
+                                Temp.File(ReceivedRecordsFile), &DataLock});
     ASSERT_TRUE(WaitFor([this] { return JobsDriver().UnitPresent[1].load(); }));
     Fill();
     sim.AddLogRecord(1, OpFirstEntry, 1, "kept");
@@ -574,8 +576,9 @@ TEST_P(RecordSafety, AReplyIsAResendOnlyUntilItsUnitHasTheAck) {
         sim.AddRecord(first.Unit, first.Record);
     sim.Start();
     UsePort(2, sim.SlavePath());
-    TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
-                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+    TfrmMainMenu form(
+        JobsDriver(), Comm.Place, &Jobs(),
+        TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal, &DataLock});
     // The unit has taken the ACK of all it sent and has then answered a poll with nothing.
     const auto polls = [&](int unit) {
         const QList<TSimFrame> frames = sim.Frames();
@@ -729,8 +732,9 @@ TEST_F(RecordSafety, AUnitThatMissesAcksHasEachRecordStoredOnce) {
     UsePort(2, sim.SlavePath());
     sim.MissFirstAcks(1);
     const QString journal = Temp.File(ReceivedRecordsFile);
-    TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
-                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+    TfrmMainMenu form(
+        JobsDriver(), Comm.Place, &Jobs(),
+        TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal, &DataLock});
     ASSERT_TRUE(WaitFor([this] { return JobsDriver().UnitPresent[1].load(); }));
     const QStringList codes{"a1", "a2", "a3"};
     for (const QString& code : codes)
@@ -837,8 +841,9 @@ TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
     sim.Start();
     UsePort(2, sim.SlavePath());
     const QString journal = Temp.File(ReceivedRecordsFile);
-    TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
-                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal});
+    TfrmMainMenu form(
+        JobsDriver(), Comm.Place, &Jobs(),
+        TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10, journal, &DataLock});
     ASSERT_TRUE(WaitFor([this] { return JobsDriver().UnitPresent[2].load(); }));
     sim.Enrol(1, "P01");
     const QString waits = "個人コードP01の認証画像は認証機1の応答を待っています";
@@ -1045,3 +1050,195 @@ TEST_F(RecordSafety, IdleConnectionsCostNeitherRowsNorRequests) {
 }
 
 } // namespace
+
+// One copy per data folder, and servers that could not listen.
+namespace {
+
+// The runtime folder of this test and the programs it starts.
+QString RuntimeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+// Removes what the programs keep in the runtime folder (lock files and sockets), as when it is
+// emptied at the end of the user's last session.
+void EmptyRuntimeFolder() {
+    QDir folder(RuntimeFolder());
+    for (const QString& name : folder.entryList({"zz-*"}, QDir::Files | QDir::System))
+        QFile::remove(folder.filePath(name));
+}
+
+} // namespace
+
+// The driver reads the received-records file only for a copy that holds the file's folder:
+// without a hold, or with another folder's, it reads nothing, starts no thread and says so.
+TEST_F(RecordSafety, TheDriverReadsTheReceivedRecordsOnlyWithTheirFolderHeld) {
+    UsePort(1, Temp.File("no-port"));
+    const QString journal = Temp.File(ReceivedRecordsFile);
+    {
+        TRecvJournal earlier(journal);
+        earlier.Replay();
+        TRecvDataClass record = Record(2, LogReadReply, Log(Stamp, "0001", "11", "01"));
+        ASSERT_TRUE(earlier.Append(record));
+    }
+    const auto bytes = [&] {
+        QFile file(journal);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray kept = bytes();
+    TempFolder elsewhere;
+    TFolderLock otherFolder;
+    ASSERT_EQ(otherFolder.Take(elsewhere.Path()), TFolderLock::TResult::Taken);
+    QObject window;
+    for (const TFolderLock* lock :
+         std::initializer_list<const TFolderLock*>{nullptr, &otherFolder}) {
+        TCommDriver driver;
+        EXPECT_FALSE(DrvOpen(driver, &window, {nullptr, 10, journal, lock}));
+        EXPECT_FALSE(driver.Thread);
+        TRecvDataClass record;
+        EXPECT_FALSE(DrvReadData(driver, record));
+    }
+    EXPECT_EQ(bytes(), kept);
+    EXPECT_EQ(LinesWith("データフォルダーを確保していない"), 2)
+        << ErrorLog().Lines().join('\n').toStdString();
+    TCommDriver driver;
+    ASSERT_TRUE(DrvOpen(driver, &window, {nullptr, 10, journal, &DataLock}));
+    TRecvDataClass record;
+    EXPECT_TRUE(DrvReadData(driver, record));
+    EXPECT_EQ(record.Parameters(), Log(Stamp, "0001", "11", "01"));
+    DrvClose(driver);
+}
+
+// The lock file in the runtime folder removed and replaced while the program runs, and then
+// the whole runtime folder emptied: a second start on the same data folder reads nothing and
+// ends each time (first asking the running copy to show itself), while the records the running
+// copy holds back for a month table that another connection holds are each stored once.
+TEST_F(RecordSafety, ASecondStartOnTheSameDataEndsWhateverBecameOfTheLockFile) {
+    constexpr int LongWaitMs = 120000;
+    TempFolder data;
+    CreateDataFolder(data.Path());
+    TUnitSimulator sim{1};
+    ASSERT_TRUE(sim.OpenPty());
+    sim.Start();
+    UsePort(1, sim.SlavePath());
+    sim.AddLogRecord(1, OpFirstEntry, 1, "before");
+    QProcess running;
+    AtTestPace(running);
+    ASSERT_TRUE(StartCommProgram(running, data.Path(), LongWaitMs));
+    const QString table = "ENTRANCE_LOG" + sim.UnitClock(1).toString("yyyy_MM");
+    const auto codes = [&] { return CodesIn(data.Path(), table); };
+    ASSERT_TRUE(WaitFor([&] { return codes() == QStringList{"before"}; }, LongWaitMs));
+
+    const auto holder = SqlConnection::OpenDatabase(data.File(table + ".DB"));
+    holder->StartTransaction();
+    QStringList expected{"before"};
+    for (int i = 1; i <= 10; ++i) {
+        expected << QString("held%1").arg(i);
+        sim.AddLogRecord(1, OpFirstEntry, 1, expected.last());
+    }
+    ASSERT_TRUE(WaitFor([&] { return sim.PendingRecords(1) == 0; }, LongWaitMs));
+    const QString journal = data.File(ReceivedRecordsFile);
+    ASSERT_GT(QFileInfo(journal).size(), 0);
+
+    const QString lockFile = TSingleInstance::SocketName("hMutexZentoria") + ".lock";
+    const struct {
+        const char* Name;
+        bool Emptied;
+        const char* Said;
+    } cases[] = {
+        {"lock file replaced", false,
+         "既に起動しているプログラムにウィンドウを表示させて終了しました"},
+        {"runtime folder emptied", true, "別のプログラムが起動中のため終了しました"},
+    };
+    for (const auto& c : cases) {
+        if (c.Emptied) {
+            EmptyRuntimeFolder();
+        } else {
+            ASSERT_TRUE(QFile::remove(lockFile));
+            ASSERT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
+        }
+        QProcess second;
+        second.setWorkingDirectory(data.Path());
+        second.start(data.File("Reruzida"), {});
+        ASSERT_TRUE(second.waitForStarted(5000)) << c.Name;
+        const bool ended = second.waitForFinished(60000);
+        EXPECT_TRUE(ended) << c.Name;
+        if (!ended) {
+            second.kill();
+            second.waitForFinished(10000);
+        }
+        EXPECT_EQ(second.exitCode(), 0) << c.Name;
+        const QString said = QString::fromUtf8(second.readAllStandardError());
+        EXPECT_TRUE(said.contains(c.Said)) << c.Name << ": " << said.toStdString();
+        EXPECT_EQ(running.state(), QProcess::Running) << c.Name;
+    }
+    EXPECT_EQ(codes(), QStringList{"before"});
+
+    holder->Rollback();
+    EXPECT_TRUE(
+        WaitFor([&] { return codes().size() >= expected.size() && QFileInfo(journal).size() == 0; },
+                LongWaitMs));
+    EXPECT_EQ(codes(), expected);
+    // Its request socket went with the runtime folder.
+    running.terminate();
+    if (!running.waitForFinished(60000))
+        running.kill();
+    sim.Stop();
+}
+
+// Each TCP server whose port another program holds says so in the error log, once, and on the
+// monitor, and is tried again until it listens: each as its port comes free, and then it
+// serves.
+TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
+    TUnitSimulator sim{1};
+    ASSERT_TRUE(sim.OpenPty());
+    sim.Start();
+    UsePort(1, sim.SlavePath());
+    TCommSession session;
+    auto module = NewDataModule(session.Place, Temp.File("Reruzida"));
+    std::vector<std::unique_ptr<QTcpServer>> holders;
+    for (quint16& port : module->Ports) {
+        holders.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(holders.back()->listen(QHostAddress::Any, 0));
+        port = holders.back()->serverPort();
+    }
+    const std::vector<quint16> ports(std::begin(module->Ports), std::end(module->Ports));
+    session.StartDataSide(std::move(module), Recorder(session.Driver));
+    const TDM1& dm1 = *session.DM1;
+    const TRequestServer* servers[] = {dm1.ServerStart, dm1.ServerGazoset, dm1.ServerGazoDelete,
+                                       dm1.ServerTanpa};
+    const auto fault = [&](int i) {
+        return "TCPポート" + QString::number(ports[size_t(i)]) + "で要求を受け付けられません";
+    };
+    const auto listening = [&](int i) {
+        return "TCPポート" + QString::number(ports[size_t(i)]) + "で要求の受け付けを始めました";
+    };
+    TfrmMainMenu form(session.Driver, session.Place, session.UnitJobs.get(),
+                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10});
+    for (int i = 0; i < TDM1::ServerCount; ++i) {
+        EXPECT_FALSE(servers[i]->isListening()) << i;
+        EXPECT_EQ(LinesWith(fault(i)), 1) << i;
+        EXPECT_TRUE(form.lblAlerts->text().contains(fault(i))) << i;
+    }
+    // The tip holds as much as fits.
+    EXPECT_TRUE(form.TrayIcon1->TipHelp().contains(fault(0)));
+    form.show();
+    EXPECT_TRUE(form.grab().save(TestOutputFolder() + "/TfrmMainMenuServerFault.png"));
+
+    for (int freed = 0; freed < TDM1::ServerCount; ++freed) {
+        holders[size_t(freed)]->close();
+        ASSERT_TRUE(WaitFor([&] { return servers[freed]->isListening(); })) << freed;
+        EXPECT_EQ(LinesWith(listening(freed)), 1) << freed;
+        // The others tried again meanwhile, with no new line.
+        for (int i = freed + 1; i < TDM1::ServerCount; ++i) {
+            EXPECT_FALSE(servers[i]->isListening()) << i;
+            EXPECT_EQ(LinesWith(fault(i)), 1) << i;
+        }
+    }
+    EXPECT_TRUE(WaitFor([&] { return form.lblAlerts->isHidden(); }));
+    EXPECT_TRUE(dm1.ServerFault().isEmpty());
+    QTcpSocket ask;
+    ask.connectToHost(QHostAddress::LocalHost, ports[0]);
+    EXPECT_TRUE(WaitFor([&] { return ask.bytesAvailable() > 0; }));
+    EXPECT_TRUE(ask.readAll().endsWith("Reruzida"));
+    sim.Stop();
+}
