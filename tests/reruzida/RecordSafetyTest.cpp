@@ -820,10 +820,11 @@ TEST_F(RecordSafety, AnImageAnswerTakenBeforeAKillIsStoredWithoutAnotherRead) {
     StartAfterAKillDuringAnEnrolment(true, 0);
 }
 
-// A unit silent when it is asked for an enrolment's image: the enrolment waits in the
-// received-records file, the error log says so once, and the read goes again when the unit is
-// found (the operator has the units looked for again).
-TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
+// A unit silent from when it is asked for an enrolment's image: the enrolment waits in the
+// received-records file, the error log says so once, and the read goes again as soon as the unit
+// answers again, with no need to have the units looked for again (F1): the image is stored once
+// and sent on.
+TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItAnswersAgain) {
     Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
            "('P01', 1, 0, 0, 0), ('P01', 2, 0, 0, 0)");
     ToLine = true;
@@ -832,7 +833,7 @@ TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
     std::atomic<bool> silenced = false;
     sim.OnFrame = [&](const TSimFrame& frame) {
         if (frame.Command == ImageReadCommand && !silenced.exchange(true))
-            sim.SetFault(1, TSimFault::Silence);
+            sim.SetFault(1, TSimFault::Silence, -1);
     };
     sim.Start();
     UsePort(2, sim.SlavePath());
@@ -846,11 +847,14 @@ TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
         << ErrorLog().Lines().join('\n').toStdString();
     EXPECT_GT(QFileInfo(journal).size(), 0);
     EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 1);
-    form.btnF1->click();
+    sim.SetFault(1, TSimFault::None, 0);
     EXPECT_TRUE(WaitFor([&] { return sim.HasPerson(2, "P01") && QFileInfo(journal).size() == 0; }));
     EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 2);
+    EXPECT_EQ(FramesForP01(sim, ImageWriteCommand, 2), 1);
     EXPECT_EQ(AccessRows("SELECT length(認証画像) FROM M_個人情報 WHERE 個人コード='P01'"),
               QStringList{"900"});
+    EXPECT_EQ(AccessRows("SELECT 認証機ID || 登録 FROM M_使用認証機 ORDER BY 認証機ID"),
+              (QStringList{"11", "21"}));
     EXPECT_EQ(LinesWith(waits), 1);
     sim.Stop();
 }
