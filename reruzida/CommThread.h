@@ -39,10 +39,9 @@ public:
 // the ACK of a log record. An answer to a command (RRA, RWA, RDA) is a resend only when it
 // equals its unit's last answer and the unit has answered no poll since, nor been sent another
 // command of its kind: an answer to a command sent after it is a new one, however equal (a
-// person's image read twice). After a start the
-// last replies are those the file kept, so only a unit's first replies can be resends of the
-// earlier run's; a last reply the damaged file cannot vouch for is taken again, with a line in
-// the error log.
+// person's image read twice). After a start the last replies are those the file kept, so only
+// a unit's first replies can be resends of the earlier run's; a last reply the damaged file
+// cannot vouch for is taken again, with a line in the error log.
 class TRecvDataList {
 public:
     enum class TPushed { Kept, Resend, NotKept };

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <algorithm>
@@ -877,6 +878,7 @@ TEST_F(RecordSafety, ARefusedMarkStopsTheStoringAndNothingIsStoredTwice) {
     TempFolder journalFolder;
     const QString journal = journalFolder.File(ReceivedRecordsFile);
     QFile(journal).open(QIODevice::WriteOnly);
+    const auto writable = qScopeGuard([&] { SetImmutable(journal, false); });
     if (!SetImmutable(journal, true) || !SetImmutable(journal, false))
         GTEST_SKIP() << "the file system keeps no immutable flag";
     QStringList reads;
