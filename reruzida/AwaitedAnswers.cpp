@@ -124,14 +124,14 @@ void TAwaitedAnswers::SendRemovalsAgain() {
 
 void TAwaitedAnswers::UnitFound(int unit) {
     FFound.insert(unit);
-    for (const TImageRead& read : FImageReads)
-        if (read.Unit == unit && !IsQueued(read))
-            FLine.SendCommand(unit, ImageReadCommand, read.Code);
     FAnswering.remove(unit);
     UnitBack(unit);
 }
 
 void TAwaitedAnswers::UnitBack(int unit) {
+    for (const TImageRead& read : FImageReads)
+        if (read.Unit == unit && !IsQueued(read))
+            FLine.SendCommand(unit, ImageReadCommand, read.Code);
     ForgetRemovalsPast(unit, FRemovalsSent.size());
     SendRemovals(0, false);
 }
@@ -255,8 +255,8 @@ void TAwaitedAnswers::ReportReadsWaiting() {
         read.Reported = true;
         ErrorLog().WriteErrorLog("個人コード" + read.Code + "の認証画像は認証機" +
                                      QString::number(read.Unit) +
-                                     "の応答を待っています (初期化(F1)で認証機を探し直すと、"
-                                     "読み出しを送り直します)",
+                                     "の応答を待っています (認証機が再び応答するか、初期化(F1)"
+                                     "で見つかると、読み出しを送り直します)",
                                  Now());
     }
 }

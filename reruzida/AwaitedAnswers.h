@@ -75,12 +75,12 @@ public:
     void SendPendingRemovals(int unit = 0);
     // The same, and a removal sent whose answer did not come is sent again (the expiry tick).
     void SendRemovalsAgain();
-    // The unit was found: what was sent to it before is not answered any more, so the image
-    // reads noted for it that are not on their way go again, and its marks go out with the
-    // other units'.
+    // The unit was found: what was sent to it before is not answered any more, and goes again
+    // as for UnitBack; its marks go out with the other units'.
     void UnitFound(int unit);
-    // The unit answered again after it fell silent: the removals sent to it meanwhile will not
-    // be answered, so they go out again.
+    // The unit answered again after it fell silent: the image reads noted for it that are not
+    // on their way and the removals sent to it meanwhile will not be answered, so they go out
+    // again.
     void UnitBack(int unit);
     // Queues RDR for the person on the unit and notes it as sent.
     void SendRemoval(int unit, const QString& code);

@@ -99,12 +99,12 @@ bool TCommDriver::IsQueued(int unitId, const QByteArray& command, const QString&
     return Thread && Thread->IsQueued({unitId, command, CodeField(code)});
 }
 
-void TCommDriver::RecordDone(const TRecvDataClass& record) {
-    Received.Done(record);
+bool TCommDriver::RecordDone(const TRecvDataClass& record) {
+    return Received.Done(record);
 }
 
-void TCommDriver::RecordHeld(const TRecvDataClass& record) {
-    Received.Held(record);
+bool TCommDriver::RecordHeld(const TRecvDataClass& record) {
+    return Received.Held(record);
 }
 
 } // namespace reruzida

@@ -51,11 +51,13 @@ struct TCommDriver {
     int QueuedCount(const QByteArray& command) const;
     bool IsQueued(int unitId, const QByteArray& command, const QString& code) const;
     // The window has handled a record DrvReadData gave (stored it, or logged it for good).
-    void RecordDone(const TRecvDataClass& record);
+    // False when the file could not take the mark: no record may be stored until
+    // Received.Markable().
+    bool RecordDone(const TRecvDataClass& record);
     // The window has handled the record, but it waits for its unit's answer (an enrolment, for
     // its image): the file keeps it, and hands it over again at the next start, until
-    // RecordDone.
-    void RecordHeld(const TRecvDataClass& record);
+    // RecordDone. False as RecordDone.
+    bool RecordHeld(const TRecvDataClass& record);
 };
 
 // The driver interface between the window thread and the protocol thread of `driver`. Call

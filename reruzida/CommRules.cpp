@@ -139,6 +139,7 @@ QByteArray TCommRules::Next() {
 // write still counts as sent; the unit's silence ends the exchange.
 void TCommRules::Sent(uint32_t now) {
     FLink.Led(FPacket.Destination, LedBlue);
+    FLink.CommandSent(FPacket.Destination, FPacket.Command);
     FReader.Clear();
     // Only the unit the command went to can answer it; anything else on the line,
     // including a source that is no unit at all, is passed over.

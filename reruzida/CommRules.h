@@ -74,6 +74,8 @@ public:
     virtual bool Keep(const QByteArray& frame) = 0;
     // The unit answered a poll with no record: it got the ACK of its last replies.
     virtual void NothingToSend(int unit) = 0;
+    // The command is on the line to the unit: an answer to it is no resend of an earlier one.
+    virtual void CommandSent(int unit, const QByteArray& command) = 0;
     // The scan found the unit: its row in the unit table.
     virtual void Found(int unit) = 0;
 };

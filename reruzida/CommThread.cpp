@@ -109,9 +109,25 @@ void TRecvDataList::NothingToSend(int unit) {
     Acknowledged({unit, TReplyKind::Answer});
 }
 
+// Only an answer to the unit's last command of its kind can be sent again: one to a command
+// sent since is another, even byte for byte the same.
+void TRecvDataList::CommandSent(int unit, const QByteArray& command) {
+    std::lock_guard lock(FLock);
+    const TSlot slot{unit, TReplyKind::Answer};
+    const auto last = FLastReplies.find(slot);
+    // A reply's letters are its command's first two and "A".
+    if (last != FLastReplies.end() && FrameCommand(last->second) == command.left(2) + "A") {
+        FLastReplies.erase(last);
+        FUncertain.erase(slot);
+    }
+}
+
+// The file is told even of a reply no longer awaited as a resend (CommandSent): it keeps the
+// reply until the unit shows the ACK.
 void TRecvDataList::Acknowledged(TSlot slot) {
     FUncertain.erase(slot);
-    if (FLastReplies.erase(slot) != 0 && FJournal)
+    FLastReplies.erase(slot);
+    if (FJournal)
         FJournal->Acknowledged(slot.first, slot.second);
 }
 
@@ -120,21 +136,29 @@ QString TRecvDataList::Fault() {
     return FFault;
 }
 
-void TRecvDataList::Done(const TRecvDataClass& record) {
+bool TRecvDataList::Done(const TRecvDataClass& record) {
     std::lock_guard lock(FLock);
-    if (FJournal)
-        FJournal->Done(record.JournalNumber);
+    return !FJournal || FJournal->Done(record.JournalNumber);
 }
 
-void TRecvDataList::Held(const TRecvDataClass& record) {
+bool TRecvDataList::Held(const TRecvDataClass& record) {
     std::lock_guard lock(FLock);
-    if (FJournal)
-        FJournal->Held(record.JournalNumber);
+    return !FJournal || FJournal->Held(record.JournalNumber);
 }
 
-bool TRecvDataList::Pop(TRecvDataClass& record) {
+bool TRecvDataList::Markable() {
     std::lock_guard lock(FLock);
-    if (FRecords.empty())
+    return !FJournal || FJournal->MakeWhole();
+}
+
+QString TRecvDataList::JournalError() {
+    std::lock_guard lock(FLock);
+    return FJournal ? FJournal->ErrorString() : QString();
+}
+
+bool TRecvDataList::Pop(TRecvDataClass& record, bool readBack) {
+    std::lock_guard lock(FLock);
+    if (FRecords.empty() || (readBack && !FRecords.front().ReadBack))
         return false;
     record = FRecords.front();
     FRecords.pop_front();

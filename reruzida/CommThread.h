@@ -37,10 +37,11 @@ public:
 // unit's last log record and the unit has not answered a poll since with no record or with
 // another record; answering commands in between does not count, since it shows nothing about
 // the ACK of a log record. An answer to a command (RRA, RWA, RDA) is a resend only when it
-// equals its unit's last answer and the unit has answered no poll since. After a start the
-// last replies are those the file kept, so only a unit's first replies can be resends of the
-// earlier run's; a last reply the damaged file cannot vouch for is taken again, with a line in
-// the error log.
+// equals its unit's last answer and the unit has answered no poll since, nor been sent another
+// command of its kind: an answer to a command sent after it is a new one, however equal (a
+// person's image read twice). After a start the last replies are those the file kept, so only
+// a unit's first replies can be resends of the earlier run's; a last reply the damaged file
+// cannot vouch for is taken again, with a line in the error log.
 class TRecvDataList {
 public:
     enum class TPushed { Kept, Resend, NotKept };
@@ -55,15 +56,24 @@ public:
     TPushed Push(TRecvDataClass record);
     // The unit answered a poll with no record.
     void NothingToSend(int unit);
+    // The command went on the line to the unit: its answer is a new one.
+    void CommandSent(int unit, const QByteArray& command);
     // Why records cannot be kept now; empty when they can.
     QString Fault();
-    // Takes the oldest record; false when there is none.
-    bool Pop(TRecvDataClass& record);
-    // The window has handled the record: the file no longer needs it.
-    void Done(const TRecvDataClass& record);
+    // Takes the oldest record, with `readBack` only one read back from the file at the start;
+    // false when there is none.
+    bool Pop(TRecvDataClass& record, bool readBack = false);
+    // The window has handled the record: the file no longer needs it. False when the file
+    // could not take the mark (TRecvJournal::Done).
+    bool Done(const TRecvDataClass& record);
     // The window has handled the record, which waits for its unit's answer: the file keeps it
-    // until Done (TRecvJournal::Held).
-    void Held(const TRecvDataClass& record);
+    // until Done (TRecvJournal::Held). False as Done.
+    bool Held(const TRecvDataClass& record);
+    // Whether the file can take the marks of the records handled now, written again whole
+    // first when it lacks one (TRecvJournal::MakeWhole); always without a file.
+    bool Markable();
+    // Why the file could not be written last.
+    QString JournalError();
 
 private:
     using TSlot = std::pair<int, TReplyKind>;
@@ -126,6 +136,9 @@ private:
     void Post(int message, int unit) override;
     bool Keep(const QByteArray& frame) override;
     void NothingToSend(int unit) override { FReceived.NothingToSend(unit); }
+    void CommandSent(int unit, const QByteArray& command) override {
+        FReceived.CommandSent(unit, command);
+    }
     void Found(int unit) override;
 
     QObject* const FOwner;

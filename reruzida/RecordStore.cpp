@@ -20,6 +20,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace reruzida {
 
@@ -46,17 +47,21 @@ QString Digits2(int value) {
     return QString::number(value).rightJustified(LogDigitsSize, '0');
 }
 
-// The unit's last row in the month table, as the 24 bytes of its log record; empty when the
-// unit has no row there.
-QByteArray LastLogRow(TQuery& query, int unit, const QString& table) {
+QString LogTableOf(const TLogRecord& log) {
+    return "ENTRANCE_LOG" + QString::number(log.Year) + "_" + Digits2(log.Month);
+}
+
+// The unit's newest rows in the month table, at most `count`, the oldest of them first, each as
+// the 24 bytes of its log record: all that a row holds of its record but its number.
+QList<QByteArray> NewestLogRows(TQuery& query, int unit, const QString& table, qsizetype count) {
     query.Close();
     query.SQL().Assign(
         QStringList{"SELECT 個人コード, 操作種別, 操作日時, エラー種別 FROM " + table,
-                    "WHERE autoNum=(SELECT Max(autoNum) FROM " + table +
-                        " WHERE 認証機ID=" + QString::number(unit) + ")"});
+                    "WHERE 認証機ID=" + QString::number(unit),
+                    "ORDER BY autoNum DESC LIMIT " + QString::number(count)});
     query.Open();
-    QByteArray row;
-    if (!query.Eof()) {
+    QList<QByteArray> rows;
+    for (; !query.Eof(); query.Next()) {
         TLogRecord log;
         const qint64 seconds = WholeSeconds(query.FieldByName("操作日時")->AsDateTime());
         DecodeDate(TDateTime(seconds / SecondsPerDay), log.Year, log.Month, log.Day);
@@ -66,10 +71,10 @@ QByteArray LastLogRow(TQuery& query, int unit, const QString& table) {
         log.Code = query.FieldByName("個人コード")->AsString();
         log.Operation = query.FieldByName("操作種別")->AsInteger();
         log.Result = query.FieldByName("エラー種別")->AsInteger();
-        row = log.Bytes();
+        rows.prepend(log.Bytes());
     }
     query.Close();
-    return row;
+    return rows;
 }
 
 void EnsurePerson(TDBQueryODBC& query, const QString& code) {
@@ -224,18 +229,51 @@ void TRecordStore::EnsureLogTable(const QString& yyyy, const QString& mm) {
     known.insert(name);
 }
 
-// A record read back at a start may have been stored just before the program ended: then it
-// is the last row of its unit, as records are stored in turn. (A unit's resends never get
-// here: the protocol thread acknowledges them and keeps them no more.)
-bool TRecordStore::IsStoredAlready(int unit, const TLogRecord& log, const QString& table) {
-    return LastLogRow(*FDM1.sqlLog, unit, table) == log.Bytes();
+// A record read back at a start may have been stored just before the program ended. Records
+// are stored in turn, each once the one before it is marked done, so those stored then are the
+// first ones read back, and a unit's among them are its newest rows in their table: the record
+// was stored when its unit's newest rows are it and then none or some of its unit's next
+// records read back, in order. (A unit's resends never get here: the protocol thread
+// acknowledges them and keeps them no more.) A row holds nothing of its record but these fields,
+// so an equal event (same unit, person, operation, second and result) stored as its unit's
+// newest row just before this record cannot be told from it: only a unit clock that stood still
+// or went back makes one, and the error log names the record taken for stored.
+bool TRecordStore::IsStoredAlready(const TRecvDataClass& record, const TLogRecord& log) {
+    const QString table = LogTableOf(log);
+    QList<QByteArray> run{log.Bytes()};
+    for (const TPendingRecord& pending : FPendingRecords) {
+        const TRecvDataClass& later = pending.Record;
+        if (!later.ReadBack || later.JournalNumber <= record.JournalNumber ||
+            later.UnitId != record.UnitId || later.Command != LogReadReply)
+            continue;
+        try {
+            const TLogRecord next = TLogRecord::Parse(later.Parameters());
+            if (next.WritesLogRow() && LogTableOf(next) == table)
+                run << next.Bytes();
+        } catch (const Exception&) {
+            // Never stored: it fails when its turn comes.
+        }
+    }
+    const QList<QByteArray> rows = NewestLogRows(*FDM1.sqlLog, record.UnitId, table, run.size());
+    for (qsizetype stored = 1; stored <= rows.size(); ++stored)
+        if (rows.mid(rows.size() - stored) == run.first(stored))
+            return true;
+    return false;
 }
 
-void TRecordStore::InsertLog(int unit, const TLogRecord& log, bool mayBeStored) {
+// The record that may have been stored before the program ended is looked for first, and so is
+// each record read back after one found stored, until one was not.
+void TRecordStore::InsertLog(const TRecvDataClass& record, const TLogRecord& log) {
     const QString yyyy = QString::number(log.Year), mm = Digits2(log.Month);
     EnsureLogTable(yyyy, mm);
-    if (mayBeStored && IsStoredAlready(unit, log, "ENTRANCE_LOG" + yyyy + "_" + mm))
+    if ((record.MayBeStored || (record.ReadBack && FStoredReadBack)) &&
+        IsStoredAlready(record, log)) {
+        FStoredReadBack = true;
+        ErrorLog().WriteErrorLog(
+            "終了前に保存済みの記録のため、保存しませんでした: " + record.Text(), Now());
         return;
+    }
+    FStoredReadBack = false;
     TQuery& query = *FDM1.sqlLog;
     query.Close();
     query.SQL().Assign(
@@ -244,7 +282,7 @@ void TRecordStore::InsertLog(int unit, const TLogRecord& log, bool mayBeStored) 
                     "(" + QuotedStr(log.Code) + "," + Digits2(log.Operation) + "," + "'" + mm +
                         "/" + Digits2(log.Day) + "/" + yyyy + ", " + Digits2(log.Hour) + ":" +
                         Digits2(log.Minute) + ":" + Digits2(log.Second) + "'" + "," +
-                        Digits2(log.Result) + "," + QString::number(unit) + ")"});
+                        Digits2(log.Result) + "," + QString::number(record.UnitId) + ")"});
     try {
         query.ExecSQL();
     } catch (...) {
@@ -370,9 +408,35 @@ TRecordStore::TPendingOutcome TRecordStore::TryPendingRecord(TPendingRecord& pen
     }
 }
 
+// A record kept in the received-records file is stored only while the file can take its mark:
+// stored without one, it would be stored again at the next start. The first mark that could
+// not be written stops the storing until the file is written again whole; the error log says
+// so once, and once again when storing resumes.
+bool TRecordStore::FileTakesMarks(const TRecvDataClass& record) {
+    if (record.JournalNumber == 0)
+        return true;
+    if (!FLine.Driver.Received.Markable()) {
+        MarksRefused();
+        return false;
+    }
+    if (std::exchange(FMarksRefused, false))
+        ErrorLog().WriteErrorLog("受信記録ファイルを書き直せたため、記録の保存を再開しました",
+                                 Now());
+    return true;
+}
+
+void TRecordStore::MarksRefused() {
+    if (!std::exchange(FMarksRefused, true))
+        ErrorLog().WriteErrorLog("受信記録ファイルに処理済みの印を書き込めないため、書き直せるまで"
+                                 "記録の保存を止めます: " +
+                                     FLine.Driver.Received.JournalError(),
+                                 Now());
+}
+
 // Handles the waiting records in order. A record that could not be stored stays first and
-// holds the others back (TryPendingRecord). On the last try a storage fault leaves the records
-// to the next start, which reads them back from the file.
+// holds the others back (TryPendingRecord), and so does one whose mark the received-records
+// file could not take (FileTakesMarks). On the last try a storage fault leaves the records to
+// the next start, which reads them back from the file.
 void TRecordStore::DrainPendingRecords(bool lastTry) {
     auto& pending = FPendingRecords;
     TStoreFault& fault = FStoreFault;
@@ -381,6 +445,16 @@ void TRecordStore::DrainPendingRecords(bool lastTry) {
         return;
     while (!pending.empty()) {
         TPendingRecord& next = pending.front();
+        if (!FileTakesMarks(next.Record)) {
+            if (lastTry) {
+                pending.clear();
+                fault = TStoreFault();
+                return;
+            }
+            next.TriedAt = GetTickCount();
+            next.WaitMs = RetryIntervalMs;
+            return;
+        }
         const TPendingOutcome outcome = TryPendingRecord(next, lastTry);
         if (outcome == TPendingOutcome::Retry)
             return;
@@ -389,11 +463,11 @@ void TRecordStore::DrainPendingRecords(bool lastTry) {
             fault = TStoreFault();
             return;
         }
-        if (outcome == TPendingOutcome::Held)
-            FLine.Driver.RecordHeld(next.Record);
-        else
-            FLine.Driver.RecordDone(next.Record);
+        const bool marked = outcome == TPendingOutcome::Held ? FLine.Driver.RecordHeld(next.Record)
+                                                             : FLine.Driver.RecordDone(next.Record);
         pending.pop_front();
+        if (!marked)
+            MarksRefused();
         if (!fault.Reason.isEmpty())
             ++fault.Held;
     }
@@ -485,7 +559,7 @@ bool TRecordStore::StoreUnitLog(int unit, const TRecvDataClass& record) {
         DeleteUnitRow(*FDM1.sqlEntrance, unit, log.Code);
     } else if (log.WritesLogRow()) {
         const SqlBusyTimeoutScope briefly(FDM1.sqlLog->Connection(), LogLockWaitMs);
-        InsertLog(unit, log, record.MayBeStored);
+        InsertLog(record, log);
     } else if (operation == OpTamper) {
         SetTamper(*FDM1.sqlState, unit, log.Result);
     }
@@ -516,12 +590,19 @@ bool TRecordStore::HandleRecord(const TRecvDataClass& record) {
     return true;
 }
 
+// The records read back at the start are taken together: whether one of them was stored
+// before the program ended shows in the unit's rows together with those after it
+// (IsStoredAlready).
 void TRecordStore::ProcessRecvData() {
     TRecvDataClass record;
-    if (DrvReadData(FLine.Driver, record))
-        HandleRecvData(record);
-    else
+    if (!DrvReadData(FLine.Driver, record)) {
         DrainPendingRecords();
+        return;
+    }
+    Enqueue(record);
+    while (record.ReadBack && FLine.Driver.Received.Pop(record, true))
+        Enqueue(record);
+    DrainPendingRecords();
 }
 
 void TRecordStore::HandleRecvData(const TRecvDataClass& record) {
@@ -545,9 +626,11 @@ int TRecordStore::PendingRecordCount() const {
 }
 
 QString TRecordStore::PendingRecordStatus() const {
-    if (FPendingRecords.empty() || FStoreFault.Reason.isEmpty())
+    const QString reason =
+        FMarksRefused ? QString("受信記録ファイルに書き込めません") : FStoreFault.Reason;
+    if (FPendingRecords.empty() || reason.isEmpty())
         return {};
-    return "未保存の記録 " + QString::number(FPendingRecords.size()) + "件: " + FStoreFault.Reason;
+    return "未保存の記録 " + QString::number(FPendingRecords.size()) + "件: " + reason;
 }
 
 } // namespace reruzida

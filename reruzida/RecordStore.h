@@ -66,7 +66,8 @@ public:
     // again after the program ended before acknowledging it (so that the copy read back from
     // the received-records file is stored) is not stored twice. An enrolment stays in that
     // file until its image is stored, or its unit answered that it does not hold the person,
-    // so that a start after a kill reads the image again.
+    // so that a start after a kill reads the image again. While that file cannot take a
+    // record's mark, nothing kept in it is stored (FileTakesMarks).
     void ProcessRecvData();
     // Puts a record behind the waiting ones and handles what it can.
     void HandleRecvData(const TRecvDataClass& record);
@@ -79,8 +80,8 @@ public:
     void HandleRemainingRecords();
     // Records waiting for a retry.
     int PendingRecordCount() const;
-    // For the operator while a storage fault holds records back: how many wait and why; empty
-    // when none does.
+    // For the operator while a storage fault, or a received-records file that takes no mark,
+    // holds records back: how many wait and why; empty when none does.
     QString PendingRecordStatus() const;
 
 private:
@@ -92,12 +93,14 @@ private:
     };
 
     void EnsureLogTable(const QString& yyyy, const QString& mm);
-    bool IsStoredAlready(int unit, const TLogRecord& log, const QString& table);
-    void InsertLog(int unit, const TLogRecord& log, bool mayBeStored);
+    bool IsStoredAlready(const TRecvDataClass& record, const TLogRecord& log);
+    void InsertLog(const TRecvDataClass& record, const TLogRecord& log);
     void SpreadImage(int unit, const QString& code, const QByteArray& image);
     void AnswerImageRead(int unit, const QString& code, const QString& stored);
     void NoteStoreFault(const Exception& e, const TRecvDataClass& record, bool locked);
     void EndStoreFault();
+    bool FileTakesMarks(const TRecvDataClass& record);
+    void MarksRefused();
     TPendingOutcome TryPendingRecord(TPendingRecord& pending, bool lastTry);
     void DrainPendingRecords(bool lastTry = false);
     void Enqueue(const TRecvDataClass& record);
@@ -109,6 +112,11 @@ private:
     // Records waiting for a retry, oldest first.
     std::deque<TPendingRecord> FPendingRecords;
     TStoreFault FStoreFault;
+    // The received-records file could not take a mark: nothing kept in it is stored until it
+    // is written again whole.
+    bool FMarksRefused = false;
+    // The last record read back that was looked for in its table was found there.
+    bool FStoredReadBack = false;
     // Month tables found or made in this run. A file may stand without its table (the
     // program killed while making it, and the half-made table rolled back), so a table is
     // looked for once a run and again after an insert into it failed.

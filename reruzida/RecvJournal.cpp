@@ -179,7 +179,9 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
             at = next;
             continue;
         }
+        // A mark may outlive its record's damaged entry: a new record must not take its number.
         const quint32 number = NumberAt(bytes, at + 1);
+        FLastNumber = std::max(FLastNumber, number);
         if (bytes[at] == RecordTag) {
             TRecvDataClass record;
             record.JournalNumber = number;
@@ -188,8 +190,7 @@ QList<TRecvDataClass> TRecvJournal::Replay() {
             record.Frame = bytes.mid(at + RecordHead, length - RecordHead - CheckSize);
             FWaiting[number] = record;
             offsets[number] = at;
-            SetLastReply(record);
-            FLastNumber = std::max(FLastNumber, number);
+            SetLastReply(FUnacknowledged, record);
         } else if (bytes[at] == DoneTag) {
             done.insert(number);
         } else if (bytes[at] == HeldTag) {
@@ -261,20 +262,32 @@ bool TRecvJournal::KeepDamagedCopy() {
 }
 
 // Writes the file again with what it needs (the records waiting with their held marks, each
-// unit's last replies and their done marks), beside it, synced, then in its place.
+// unit's last replies and their done marks), beside it, synced, then in its place. A waiting
+// record that is no unit's last reply any more keeps its acknowledged mark: without it, it
+// would be its unit's last reply again at the next start.
 bool TRecvJournal::Rewrite() {
     std::map<quint32, TRecvDataClass> records = FWaiting;
-    for (const auto& [slot, record] : FUnacknowledged)
+    std::set<quint32> unacknowledged;
+    for (const auto& [slot, record] : FUnacknowledged) {
         records[record.JournalNumber] = record;
+        unacknowledged.insert(record.JournalNumber);
+    }
+    // What reading the entries back makes each unit's last replies.
+    std::map<TSlot, TRecvDataClass> last;
     QByteArray bytes;
-    for (const auto& [number, record] : records)
+    for (const auto& [number, record] : records) {
         bytes += RecordEntry(number, record);
+        SetLastReply(last, record);
+    }
     for (const auto& [number, record] : records) {
         if (!FWaiting.contains(number))
             bytes += MarkEntry(DoneTag, number);
         else if (FHeld.contains(number))
             bytes += MarkEntry(HeldTag, number);
     }
+    for (const auto& [slot, record] : last)
+        if (!unacknowledged.contains(record.JournalNumber))
+            bytes += MarkEntry(AcknowledgedTag, record.JournalNumber);
     const QByteArray path = QFile::encodeName(FFileName);
     QByteArray temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -338,29 +351,33 @@ bool TRecvJournal::Append(TRecvDataClass& record) {
         return false;
     record.JournalNumber = FLastNumber = number;
     FWaiting[number] = record;
-    SetLastReply(record);
+    SetLastReply(FUnacknowledged, record);
     return true;
 }
 
 // A log record answers a poll, which shows that the unit got the ACK of its last answer.
-void TRecvJournal::SetLastReply(const TRecvDataClass& record) {
+void TRecvJournal::SetLastReply(std::map<TSlot, TRecvDataClass>& last,
+                                const TRecvDataClass& record) {
     const TReplyKind kind = KindOfReply(record.Command);
     if (kind == TReplyKind::Log)
-        FUnacknowledged.erase({record.UnitId, TReplyKind::Answer});
-    FUnacknowledged[{record.UnitId, kind}] = record;
+        last.erase({record.UnitId, TReplyKind::Answer});
+    last[{record.UnitId, kind}] = record;
 }
 
-void TRecvJournal::Done(quint32 number) {
+bool TRecvJournal::Done(quint32 number) {
     std::lock_guard lock(FLock);
     FHeld.erase(number);
-    if (FWaiting.erase(number) != 0)
-        Mark(DoneTag, number);
+    return FWaiting.erase(number) == 0 || Mark(DoneTag, number);
 }
 
-void TRecvJournal::Held(quint32 number) {
+bool TRecvJournal::Held(quint32 number) {
     std::lock_guard lock(FLock);
-    if (FWaiting.contains(number) && FHeld.insert(number).second)
-        Mark(HeldTag, number);
+    return !FWaiting.contains(number) || !FHeld.insert(number).second || Mark(HeldTag, number);
+}
+
+bool TRecvJournal::MakeWhole() {
+    std::lock_guard lock(FLock);
+    return Ready();
 }
 
 void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
@@ -370,6 +387,7 @@ void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
         return;
     const quint32 number = last->second.JournalNumber;
     FUnacknowledged.erase(last);
+    // One that cannot be written leaves the file to be written again whole.
     Mark(AcknowledgedTag, number);
 }
 
@@ -378,17 +396,18 @@ void TRecvJournal::Acknowledged(int unit, TReplyKind kind) {
 // a file grown large is written again with them: a unit that went silent after its last record,
 // or that holds an enrolment's image back, would otherwise hold every later entry in it. A
 // mark that cannot be written leaves the file to be written again whole before the next record
-// is taken.
-void TRecvJournal::Mark(char tag, quint32 number) {
+// is taken; false then.
+bool TRecvJournal::Mark(char tag, quint32 number) {
     Q_ASSERT(FHeld.size() <= FWaiting.size()); // J3: a held record still waits
     if (FWaiting.empty() && FUnacknowledged.empty() && Empty())
-        return;
+        return true;
     if (!Write(MarkEntry(tag, number))) {
         FWhole = false;
-        return;
+        return false;
     }
     if (FWaiting.size() == FHeld.size() && FEnd > CompactBytes)
         Rewrite();
+    return true;
 }
 
 // Cuts the file to nothing; false when it could not be cut, or the cut may not be on disk.

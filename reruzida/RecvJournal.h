@@ -53,8 +53,9 @@ struct TLastReply {
 //      (or logged as refused). A held mark says the record is handled but waits for its unit's
 //      answer (an enrolment, for its image): it still waits, in FHeld too, until its done mark
 //      (checked in Mark). Records are handled in turn, each marked done or held before the
-//      next: of the records replayed, only the oldest that is not held may have been stored
-//      already, and only it is flagged MayBeStored.
+//      next (one is handled only while the file is whole, MakeWhole, and a mark that cannot be
+//      written stops the handling until it is): of the records replayed, only the oldest that is
+//      not held may have been stored already, and only it is flagged MayBeStored.
 //  J4. A unit has at most one last reply of each kind (TReplyKind) with no acknowledged mark
 //      after it; it stays in the file, done or not, until the unit shows it got the ACK: a poll
 //      answered with no record, or with another record (for an answer, a poll answered at all;
@@ -67,10 +68,11 @@ struct TLastReply {
 //  J6. The file is emptied only when nothing waits and no unit may send a reply again (checked
 //      in Empty); it is compacted when it has grown past CompactBytes with nothing waiting but
 //      held records. A rewrite (compaction, or after damage) keeps every waiting record with its
-//      held mark and every unacknowledged last reply with its done mark, in a file beside it
-//      that is synced before the rename, the folder synced after. So a kill at any point leaves
-//      either the old file or the new one, and a leftover beside it (its name + six characters)
-//      holds nothing the file lacks: it is removed at the start.
+//      held mark and every unacknowledged last reply with its done mark, and the acknowledged
+//      mark of a waiting record that would be its unit's last reply again without it, in a file
+//      beside it that is synced before the rename, the folder synced after. So a kill at any
+//      point leaves either the old file or the new one, and a leftover beside it (its name + six
+//      characters) holds nothing the file lacks: it is removed at the start.
 //  J7. A torn last entry (the program killed while writing it) fails its check and lies beyond
 //      FEnd, where the next entry overwrites it. Damage before a whole entry (a bad sector, a
 //      flipped bit) costs only the bytes up to that entry: they are skipped, the file is kept as
@@ -100,15 +102,21 @@ public:
     // be written. It is its unit's last reply of its kind from now on.
     bool Append(TRecvDataClass& record);
     // Marks the record done (synced); number 0 (a record not from the file) does nothing.
-    void Done(quint32 number);
+    // False when the mark could not be written: the file still says the record waits, until it
+    // is written again whole (MakeWhole), so nothing more may be stored until then.
+    bool Done(quint32 number);
     // Marks the record held (synced): it is handled but waits for its unit's answer (an
     // enrolment, for its image), so it stays until Done. The next start hands it over again,
     // yet not as one that may have been stored: the oldest record neither done nor held is.
-    // Held records alone do not keep the file from being written again small.
-    void Held(quint32 number);
+    // Held records alone do not keep the file from being written again small. False as Done.
+    bool Held(quint32 number);
+    // Whether the file holds what it should, so that a record may be stored and marked: one
+    // that lacks a mark is written again whole first. False when that fails, or Replay could
+    // not read the file.
+    bool MakeWhole();
     // The unit showed that it got the ACK of its last reply of this kind (synced).
     void Acknowledged(int unit, TReplyKind kind);
-    // Why the last Append failed.
+    // Why the last write failed.
     QString ErrorString() const { return FError; }
     // The damaged bytes Replay skipped, and the copy it kept of the file (empty: none made).
     qint64 SkippedBytes() const { return FSkipped; }
@@ -120,12 +128,12 @@ private:
     bool Ready();
     bool Write(const QByteArray& entry);
     bool Failed(const QString& what);
-    void Mark(char tag, quint32 number);
+    bool Mark(char tag, quint32 number);
     bool Empty();
     bool KeepDamagedCopy();
     bool Rewrite();
     void RemoveLeftovers() const;
-    void SetLastReply(const TRecvDataClass& record);
+    static void SetLastReply(std::map<TSlot, TRecvDataClass>& last, const TRecvDataClass& record);
 
     std::mutex FLock;
     const QString FFileName;

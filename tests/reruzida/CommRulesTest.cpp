@@ -77,6 +77,7 @@ public:
     }
     void Found(int unit) override { FoundUnits << unit; }
     void NothingToSend(int) override {}
+    void CommandSent(int, const QByteArray&) override {}
 
     bool HasLed(int unit, LPARAM colour) const { return Leds.contains({unit, colour}); }
     // The commands without the acknowledgements.

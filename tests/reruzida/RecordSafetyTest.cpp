@@ -7,11 +7,13 @@
 #include "reruzida/CommDriver.h"
 #include "reruzida/Form_MeinMenu.h"
 #include "reruzida/RequestServer.h"
+#include "reruzida/Requests.h"
 #include "reruzida/TrayIcon.h"
 #include "reruzida/UnitStateTable.h"
 #include "tests/e2e/CommProcess.h"
 #include "tests/reruzida/SerialLine.h"
 #include "tools/unitsim/UnitSimulator.h"
+#include "ui/CopyData.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -143,17 +147,20 @@ protected:
     // No file can be made in the folder: immutable, which binds root too, or without the
     // right to write for another user.
     void SetReadOnly(bool readOnly) {
-        const QByteArray path = QFile::encodeName(Temp.Path());
-        if (::geteuid() != 0) {
-            ::chmod(path.constData(), readOnly ? 0555 : 0755);
-            return;
-        }
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (::geteuid() != 0)
+            ::chmod(QFile::encodeName(Temp.Path()).constData(), readOnly ? 0555 : 0755);
+        else
+            SetImmutable(Temp.Path(), readOnly);
+    }
+    // A file or folder nothing may change (root only); false when the flag could not be set.
+    static bool SetImmutable(const QString& path, bool immutable) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         int flags = 0;
         ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
-        flags = readOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         ::close(fd);
+        return set;
     }
 
     // The codes of the table's rows in `folder`; none while it is missing.
@@ -824,10 +831,11 @@ TEST_F(RecordSafety, AnImageAnswerTakenBeforeAKillIsStoredWithoutAnotherRead) {
     StartAfterAKillDuringAnEnrolment(true, 0);
 }
 
-// A unit silent when it is asked for an enrolment's image: the enrolment waits in the
-// received-records file, the error log says so once, and the read goes again when the unit is
-// found (the operator has the units looked for again).
-TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
+// A unit silent from when it is asked for an enrolment's image: the enrolment waits in the
+// received-records file, the error log says so once, and the read goes again as soon as the unit
+// answers again, with no need to have the units looked for again (F1): the image is stored once
+// and sent on.
+TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItAnswersAgain) {
     Access("INSERT INTO M_使用認証機 (個人コード, 認証機ID, 登録, 削除, 登録不可) VALUES "
            "('P01', 1, 0, 0, 0), ('P01', 2, 0, 0, 0)");
     ToLine = true;
@@ -836,7 +844,7 @@ TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
     std::atomic<bool> silenced = false;
     sim.OnFrame = [&](const TSimFrame& frame) {
         if (frame.Command == ImageReadCommand && !silenced.exchange(true))
-            sim.SetFault(1, TSimFault::Silence);
+            sim.SetFault(1, TSimFault::Silence, -1);
     };
     sim.Start();
     UsePort(2, sim.SlavePath());
@@ -851,12 +859,185 @@ TEST_F(RecordSafety, AnImageReadWhoseUnitWasSilentGoesAgainWhenItIsFound) {
         << ErrorLog().Lines().join('\n').toStdString();
     EXPECT_GT(QFileInfo(journal).size(), 0);
     EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 1);
-    form.btnF1->click();
+    sim.SetFault(1, TSimFault::None, 0);
     EXPECT_TRUE(WaitFor([&] { return sim.HasPerson(2, "P01") && QFileInfo(journal).size() == 0; }));
     EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 2);
+    EXPECT_EQ(FramesForP01(sim, ImageWriteCommand, 2), 1);
     EXPECT_EQ(AccessRows("SELECT length(認証画像) FROM M_個人情報 WHERE 個人コード='P01'"),
               QStringList{"900"});
+    EXPECT_EQ(AccessRows("SELECT 認証機ID || 登録 FROM M_使用認証機 ORDER BY 認証機ID"),
+              (QStringList{"11", "21"}));
     EXPECT_EQ(LinesWith(waits), 1);
+    sim.Stop();
+}
+
+// The received-records file refuses every write (as a failing disk does) from the first done
+// mark on, and the program ends so: nothing more was stored, and the next start finds the
+// record stored then in its table and stores the others once. The same for a held mark, whose
+// enrolment's image is read again; and a file that takes marks again lets the storing resume
+// in the same run. The error log says each stop once, and the resumption.
+TEST_F(RecordSafety, ARefusedMarkStopsTheStoringAndNothingIsStoredTwice) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file refuse writes";
+    // On the machine's own file system, which refuses writes through an open descriptor too.
+    TempFolder journalFolder;
+    const QString journal = journalFolder.File(ReceivedRecordsFile);
+    QFile(journal).open(QIODevice::WriteOnly);
+    const auto writable = qScopeGuard([&] { SetImmutable(journal, false); });
+    if (!SetImmutable(journal, true) || !SetImmutable(journal, false))
+        GTEST_SKIP() << "the file system keeps no immutable flag";
+    QStringList reads;
+    std::function<void()> onRead;
+    // One run of the program, ended as by a kill: what it held in memory is gone.
+    const auto run = [&](const std::function<void(TCommDriver&, TUnitJobs&)>& body) {
+        TCommDriver driver;
+        driver.UnitPresent[1] = driver.UnitPresent[2] = true;
+        TUnitJobs jobs(
+            *Comm.DM1, *Comm.DMCreate, driver,
+            [&](int unit, const QByteArray& command, const QString& code, const QByteArray&) {
+                reads << QString::number(unit) + " " + command + " " + code;
+                if (onRead)
+                    onRead();
+                return true;
+            });
+        UseJobs(jobs, driver);
+        driver.Received.Open(journal);
+        jobs.Answers.UnitFound(1);
+        body(driver, jobs);
+    };
+    const auto push = [](TCommDriver& driver, const QStringList& codes) {
+        for (const QString& code : codes)
+            ASSERT_EQ(driver.Received.Push(Record(2, LogReadReply, Log(Stamp, code, "11", "01"))),
+                      TRecvDataList::TPushed::Kept);
+    };
+    const QString stopped = "書き直せるまで記録の保存を止めます";
+    run([&](TCommDriver& driver, TUnitJobs& jobs) {
+        push(driver, {"r1", "r2"});
+        driver.Received.Push(Record(1, LogReadReply, Log(Stamp, "P01", "01", "01")));
+        push(driver, {"r3"});
+        ASSERT_TRUE(SetImmutable(journal, true));
+        for (int i = 0; i < 4; ++i)
+            jobs.Records.ProcessRecvData();
+        RetryOver(5000);
+        EXPECT_EQ(Codes(), QStringList{"r1"});
+        EXPECT_EQ(jobs.Records.PendingRecordCount(), 3);
+        EXPECT_TRUE(
+            MonitorAlerts(Comm.Place, driver, &jobs).contains("受信記録ファイルに書き込めません"));
+    });
+    EXPECT_EQ(LinesWith(stopped), 1) << ErrorLog().Lines().join('\n').toStdString();
+    ASSERT_TRUE(SetImmutable(journal, false));
+    // The enrolment's held mark is refused as its image read goes out.
+    onRead = [&] { SetImmutable(journal, true); };
+    run([&](TCommDriver&, TUnitJobs& jobs) {
+        jobs.Records.ProcessRecvData();
+        EXPECT_EQ(Codes(), (QStringList{"r1", "r2"}));
+        EXPECT_EQ(reads, QStringList{"1 RRR P01"});
+    });
+    EXPECT_EQ(LinesWith(stopped), 2);
+    EXPECT_EQ(LinesWith("終了前に保存済みの記録のため、保存しませんでした"), 1);
+    ASSERT_TRUE(SetImmutable(journal, false));
+    onRead = nullptr;
+    run([&](TCommDriver& driver, TUnitJobs& jobs) {
+        jobs.Records.ProcessRecvData();
+        EXPECT_EQ(Codes(), (QStringList{"r1", "r2", "r3"}));
+        EXPECT_EQ(reads, (QStringList{"1 RRR P01", "1 RRR P01"}));
+        push(driver, {"r4", "r5"});
+        ASSERT_TRUE(SetImmutable(journal, true));
+        jobs.Records.ProcessRecvData();
+        jobs.Records.ProcessRecvData();
+        EXPECT_EQ(Codes(), (QStringList{"r1", "r2", "r3", "r4"}));
+        ASSERT_TRUE(SetImmutable(journal, false));
+        RetryOver(2500);
+        EXPECT_EQ(Codes(), (QStringList{"r1", "r2", "r3", "r4", "r5"}));
+        EXPECT_EQ(jobs.Records.PendingRecordCount(), 0);
+    });
+    EXPECT_EQ(LinesWith(stopped), 3);
+    EXPECT_EQ(LinesWith("記録の保存を再開しました"), 1);
+    EXPECT_EQ(LinesWith("保存しませんでした"), 1);
+}
+
+// Records stored while their done marks were lost, the storing going on: at the start each is
+// found among its unit's newest rows, followed by its unit's next records read back, and none
+// is stored twice. The first not stored ends the search, and a row equal to it stored earlier,
+// with another row of its unit after it, is no reason to take it for stored.
+TEST_F(RecordSafety, RecordsStoredBeforeTheirMarksAreFoundAtTheStart) {
+    const auto record = [](int unit, const QString& code) {
+        return Record(unit, LogReadReply, Log(Stamp, code, "11", "01"));
+    };
+    for (const auto& [unit, code] : {std::pair{2, "q"}, {2, "y"}, {3, "a1"}, {3, "a2"}})
+        Jobs().Records.HandleRecvData(record(unit, code));
+    const QString file = Temp.File(ReceivedRecordsFile);
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        for (const auto& [unit, code] : {std::pair{3, "a1"}, {3, "a2"}, {2, "q"}, {3, "a3"}}) {
+            TRecvDataClass kept = record(unit, code);
+            ASSERT_TRUE(journal.Append(kept));
+        }
+    }
+    ASSERT_EQ(JobsDriver().Received.Open(file), 4);
+    for (int i = 0; i < 4; ++i)
+        Jobs().Records.ProcessRecvData();
+    EXPECT_EQ(Codes(), (QStringList{"q", "y", "a1", "a2", "q", "a3"}));
+    EXPECT_EQ(LinesWith("終了前に保存済みの記録のため、保存しませんでした"), 2);
+}
+
+// A unit answers a command byte for byte as it answered the last one of its kind when it is
+// asked the same: an answer to a command sent after its last answer is a new one, and only one
+// with no such command between is a resend.
+TEST_F(RecordSafety, AnAnswerToACommandSentSinceIsNoResend) {
+    using enum TRecvDataList::TPushed;
+    const TRecvDataClass answer =
+        Record(1, ImageReadReply, Code("P01") + ImagePrefix + TUnitSimulator::MakeImage("P01"));
+    TRecvDataList received;
+    EXPECT_EQ(received.Push(answer), Kept);
+    EXPECT_EQ(received.Push(answer), Resend);
+    received.CommandSent(1, RemovalCommand);
+    received.CommandSent(2, ImageReadCommand);
+    EXPECT_EQ(received.Push(answer), Resend);
+    received.CommandSent(1, ImageReadCommand);
+    EXPECT_EQ(received.Push(answer), Kept);
+    EXPECT_EQ(received.Push(answer), Resend);
+}
+
+// The image of a person read, and read again before the unit has answered a poll since (here it
+// is silent at that poll, as a unit on a busy line is not polled again for seconds): its second
+// answer is byte for byte its first, yet it answers the second read, which is answered too.
+TEST_F(RecordSafety, ASecondImageReadWithinThePollRoundIsAnswered) {
+    QList<QByteArray> answers;
+    TCopyDataServer window(EntranceCaption,
+                           [&](const TCopyData& data) { answers << data.Payload; });
+    ASSERT_TRUE(window.Start());
+    ToLine = true;
+    TUnitSimulator sim{1};
+    ASSERT_TRUE(sim.OpenPty());
+    sim.Hold(1, "P01");
+    // The unit leaves its first poll after the first read unanswered.
+    std::atomic<bool> read = false, silenced = false;
+    sim.OnFrame = [&](const TSimFrame& frame) {
+        if (frame.Command == ImageReadCommand)
+            read = true;
+        else if (read && frame.Command == LogReadCommand && !silenced.exchange(true))
+            sim.SetFault(1, TSimFault::Silence);
+    };
+    sim.Start();
+    UsePort(2, sim.SlavePath());
+    TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
+                      TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10,
+                                Temp.File(ReceivedRecordsFile)});
+    // Polled: the scan has found it.
+    ASSERT_TRUE(WaitFor([&] {
+        const QList<TSimFrame> frames = sim.Frames();
+        return std::any_of(frames.begin(), frames.end(),
+                           [](const TSimFrame& frame) { return frame.Command == LogReadCommand; });
+    }));
+    ASSERT_TRUE(HandleCopyData(Jobs(), CD_READ_IMAGE, "P01,1"));
+    ASSERT_TRUE(WaitFor([&] { return answers.size() == 1; }));
+    ASSERT_TRUE(HandleCopyData(Jobs(), CD_READ_IMAGE, "P01,1"));
+    EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, QList<QByteArray>(2, QByteArray("P01,1\r\n") + '\0'));
+    EXPECT_EQ(FramesForP01(sim, ImageReadCommand), 2);
+    EXPECT_EQ(LinesWith("再送"), 0) << ErrorLog().Lines().join('\n').toStdString();
     sim.Stop();
 }
 

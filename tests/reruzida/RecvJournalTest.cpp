@@ -332,3 +332,93 @@ TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
         journal.Acknowledged(unit, TReplyKind::Log);
     EXPECT_EQ(QFileInfo(file).size(), 0);
 }
+
+// A done or held mark the file does not take is reported, and nothing more is marked until the
+// file is written again whole. Ended then, the file still says the records wait: the one being
+// handled is the one that may have been stored, and no other.
+TEST(RecvJournal, AMarkTheFileDoesNotTakeIsReported) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass a = Record(1, "a"), enrolled = Record(2, "enrolled"), b = Record(3, "b");
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        for (TRecvDataClass* record : {&a, &enrolled, &b})
+            ASSERT_TRUE(journal.Append(*record));
+        TFileSizeLimit full;
+        ASSERT_TRUE(full.Set(QFileInfo(file).size()));
+        EXPECT_FALSE(journal.Done(a.JournalNumber));
+        EXPECT_FALSE(journal.ErrorString().isEmpty());
+        EXPECT_FALSE(journal.Held(enrolled.JournalNumber));
+        EXPECT_FALSE(journal.MakeWhole());
+    }
+    {
+        TRecvJournal journal(file);
+        const QList<TRecvDataClass> replayed = journal.Replay();
+        EXPECT_EQ(Frames(replayed), (QList<QByteArray>{a.Frame, enrolled.Frame, b.Frame}));
+        EXPECT_TRUE(journal.MakeWhole());
+        EXPECT_TRUE(journal.Done(replayed.value(0).JournalNumber));
+        EXPECT_TRUE(journal.Held(replayed.value(1).JournalNumber));
+    }
+    TRecvJournal journal(file);
+    const QList<TRecvDataClass> replayed = journal.Replay();
+    ASSERT_EQ(replayed.size(), 2);
+    EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+    EXPECT_FALSE(replayed[0].MayBeStored);
+    EXPECT_TRUE(replayed[1].MayBeStored);
+}
+
+// A record's entry damaged while its done mark is whole, in a file that cannot be copied aside
+// (and so is not written again): the next record is numbered after the mark, so the mark does
+// not take it for done, and it is handed over at the next start.
+TEST(RecvJournal, AMarkOfADamagedRecordTakesNoNewRecord) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass old = Record(1, "old"), next = Record(2, "next");
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(old));
+        ASSERT_TRUE(journal.Done(old.JournalNumber));
+    }
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(14));
+    ASSERT_TRUE(damaged.putChar('X'));
+    damaged.close();
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("ReceivedRecords.dat.damaged"));
+    {
+        TRecvJournal journal(file);
+        EXPECT_TRUE(journal.Replay().isEmpty());
+        EXPECT_GT(journal.SkippedBytes(), 0);
+        EXPECT_TRUE(journal.DamagedCopy().isEmpty());
+        ASSERT_TRUE(journal.Append(next));
+        EXPECT_GT(next.JournalNumber, old.JournalNumber);
+    }
+    TRecvJournal journal(file);
+    EXPECT_EQ(Frames(journal.Replay()), QList<QByteArray>{next.Frame});
+}
+
+// A record held for its unit's answer whose unit has already shown the ACK of it stays
+// acknowledged when the file is written again small: after a start it is no reply the unit may
+// send again, and an equal record from the unit is a new one.
+TEST(RecvJournal, ARewriteKeepsAcknowledgedMarks) {
+    TempFolder folder;
+    const QString file = folder.File("ReceivedRecords.dat");
+    TRecvDataClass enrolled = Record(1, "enrolled");
+    QByteArray last;
+    {
+        TRecvJournal journal(file);
+        journal.Replay();
+        ASSERT_TRUE(journal.Append(enrolled));
+        ASSERT_TRUE(journal.Held(enrolled.JournalNumber));
+        journal.Acknowledged(1, TReplyKind::Log);
+        // Written again small meanwhile.
+        last = AppendHandled(journal, file, 2);
+    }
+    TRecvJournal journal(file);
+    const QList<TRecvDataClass> replayed = journal.Replay();
+    ASSERT_EQ(replayed.size(), 1);
+    EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
+    EXPECT_EQ(LastFrames(journal), QList<QByteArray>{last});
+}
