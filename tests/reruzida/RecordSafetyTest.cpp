@@ -1024,7 +1024,7 @@ TEST_F(RecordSafety, ASecondImageReadWithinThePollRoundIsAnswered) {
     UsePort(2, sim.SlavePath());
     TfrmMainMenu form(JobsDriver(), Comm.Place, &Jobs(),
                       TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10,
-                                Temp.File(ReceivedRecordsFile)});
+                                Temp.File(ReceivedRecordsFile), &DataLock});
     // Polled: the scan has found it.
     ASSERT_TRUE(WaitFor([&] {
         const QList<TSimFrame> frames = sim.Frames();
