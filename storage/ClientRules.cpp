@@ -21,6 +21,14 @@ QString Refusal(const QString& what, const char* why) {
 
 } // namespace
 
+QString MarkersRefusal(int markers) {
+    if (markers <= ClientMostMarkers)
+        return QString();
+    return QString("too many SQL variables: %1 parameter markers, at most %2")
+        .arg(markers)
+        .arg(ClientMostMarkers);
+}
+
 QString StorageRefusal(const QString& what) {
     return Refusal(what, StorageReason);
 }

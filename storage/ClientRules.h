@@ -13,6 +13,13 @@ struct sqlite3;
 // Returns the refusal's message ("<what> is not allowed: <why>"), empty when it is allowed.
 QString ClientRefusal(int action, const char* a, const char* b);
 
+// A client counts and numbers a statement's parameter markers in a 16-bit signed number (ODBC's
+// SQLSMALLINT): a statement with more is refused as it is read, before SQLite prepares it.
+constexpr int ClientMostMarkers = 32767;
+// The refusal of a client's statement with `markers` markers, in SQLite's words for markers past
+// its own limit; empty when a client can count them.
+QString MarkersRefusal(int markers);
+
 // The refusal of a statement that would do `what` to the way the files are stored.
 QString StorageRefusal(const QString& what);
 

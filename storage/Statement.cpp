@@ -1,5 +1,6 @@
 #include "Statement.h"
 
+#include "ClientRules.h"
 #include "Connection.h"
 #include "SqlError.h"
 #include "base/DateTime.h"
@@ -33,6 +34,10 @@ ColumnKind KindOfValue(int type) {
 SqlStatement::SqlStatement(SqlConnection* connection, const QString& sql, SqlTextForm form)
     : FConnection(connection), FDb(connection->Handle()), FSql(sql) {
     const SqlReading reading = SqlDialect::Read(sql, form);
+    if (form == SqlTextForm::OneStatement)
+        if (const QString refusal = MarkersRefusal(int(reading.Parameters.size()));
+            !refusal.isEmpty())
+            throw ESqlError(refusal, SQLITE_ERROR, sql);
     FParamNames = reading.Parameters;
     MakeParts(reading, form == SqlTextForm::OneStatement);
     FValues.resize(FParamNames.size());

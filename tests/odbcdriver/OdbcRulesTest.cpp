@@ -635,3 +635,31 @@ TEST_F(Odbc, TextLongerThanItsFieldIsRefused) {
     EXPECT_EQ(run(QString(10, QChar(0x5C71)).toUtf8()), SQL_SUCCESS) << Diag(SQL_HANDLE_STMT, St);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM M_個人情報"), 1);
 }
+
+// A client counts a statement's markers in an SQLSMALLINT: a statement with more than it holds
+// is refused as it is prepared (directly or run at once), so no count wraps round; up to it
+// every marker is counted.
+TEST_F(Odbc, MoreMarkersThanAClientCanCountAreRefusedAtPrepare) {
+    Connect();
+    const struct {
+        int Markers;
+        SQLRETURN Answer;
+    } cases[] = {{32767, SQL_SUCCESS}, {32768, SQL_ERROR}, {40000, SQL_ERROR}, {65537, SQL_ERROR}};
+    for (const auto& c : cases) {
+        QByteArray sql = "SELECT 1 WHERE 1 IN (?" + QByteArray(",?").repeated(c.Markers - 1) + ")";
+        SQLFreeStmt(St, SQL_CLOSE);
+        EXPECT_EQ(SQLPrepare(St, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), c.Answer)
+            << c.Markers;
+        if (c.Answer == SQL_SUCCESS) {
+            SQLSMALLINT count = -1;
+            SQLNumParams(St, &count);
+            EXPECT_EQ(count, c.Markers);
+            continue;
+        }
+        const std::string diag = Diag(SQL_HANDLE_STMT, St);
+        EXPECT_EQ(diag.substr(0, 5), "HY000") << diag;
+        EXPECT_NE(diag.find("too many SQL variables"), std::string::npos) << diag;
+        EXPECT_EQ(SQLExecDirect(St, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_ERROR);
+        EXPECT_EQ(State(SQL_HANDLE_STMT, St), "HY000") << c.Markers;
+    }
+}
