@@ -2,6 +2,7 @@
 #include "EntryPoint.h"
 #include "Statement.h"
 #include "base/Files.h"
+#include "storage/ClientRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,6 +87,7 @@ SQLRETURN Open(OdbcConnection* dbc, QMap<QString, QString> attributes) {
     } catch (const EDatabaseError& e) {
         return dbc->Post("08001", e.Message());
     }
+    LimitClientSizes(dbc->Db->Handle());
     dbc->DataSource = dsn;
     return SQL_SUCCESS;
 }

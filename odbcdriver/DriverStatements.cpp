@@ -8,7 +8,11 @@ using namespace EntryPoint;
 
 SQLRETURN Calls::Prepare(SQLHSTMT handle, const QString& text) {
     auto st = Closing(handle);
-    return st ? DriverStatement::Prepare(st, text) : SQL_INVALID_HANDLE;
+    if (!st)
+        return SQL_INVALID_HANDLE;
+    // Reading a long text takes time: the time-out and SQLCancel hold for it too.
+    const Running running(st);
+    return DriverStatement::Prepare(st, text);
 }
 
 EXPORT SQLRETURN SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) try {

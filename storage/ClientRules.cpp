@@ -65,6 +65,11 @@ QString ClientRefusal(int action, const char* a, const char* b) {
     return QString();
 }
 
+void LimitClientSizes(sqlite3* db) {
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, ClientLongestValue);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, ClientLongestSql);
+}
+
 void GuardConnection(sqlite3* db) {
     for (const auto& [option, on] :
          {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1}, std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},

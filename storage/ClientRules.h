@@ -23,6 +23,18 @@ QString MarkersRefusal(int markers);
 // The refusal of a statement that would do `what` to the way the files are stored.
 QString StorageRefusal(const QString& what);
 
+// The longest value (a text or a blob, also one made by a function such as randomblob) and the
+// longest statement text SQLite takes on a connection that serves clients: far past the
+// schema's largest column (the 900-byte finger image; texts of at most 255 characters) and the
+// longest value the programs' database library binds (256 KiB), yet short of a value whose
+// making alone would outlast a query's time-out or take the memory of the machine.
+constexpr int ClientLongestValue = 16 << 20;
+constexpr int ClientLongestSql = 16 << 20;
+// Sets those limits on a connection that serves clients (the ODBC driver's): a statement that
+// makes or reads a longer value, or whose text is longer once translated, fails with
+// SQLITE_TOOBIG.
+void LimitClientSizes(sqlite3* db);
+
 // Sets up a connection so that no statement, the programs' or a client's, can break out of the
 // data: SQLite's defensive mode, the files' schemas untrusted (functions and virtual tables in
 // views and triggers only when harmless), no extensions, no FTS3 tokenizer addresses, and no

@@ -204,8 +204,11 @@ TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
     QProcess client;
     client.start(QCoreApplication::applicationDirPath() + "/odbc_memory_limit",
                  {"DSN=ZorarareVUZU",
-                  // Rows read on past the memory, one value past it, then a query as before.
-                  "SELECT a.n FROM t a, t b", "SELECT zeroblob(100000000) FROM t WHERE n = 1",
+                  // Rows read on past the memory, one row past it (no value may be as long
+                  // alone), then a query as before.
+                  "SELECT a.n FROM t a, t b",
+                  "SELECT 1, zeroblob(16000000), zeroblob(16000000), zeroblob(16000000), "
+                  "zeroblob(16000000), zeroblob(16000000) FROM t WHERE n = 1",
                   "SELECT COUNT(*) FROM t"});
     ASSERT_TRUE(client.waitForFinished(120000));
     if (client.exitCode() == 77)
