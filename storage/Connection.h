@@ -234,6 +234,9 @@ public:
     SqlRunLimit(const SqlRunLimit&) = delete;
     SqlRunLimit& operator=(const SqlRunLimit&) = delete;
 
+    // The statement spent `msecs` waiting for its client, not running: that time does not count.
+    void Paused(uint32_t msecs);
+
 private:
     SqlConnection& FConnection;
 };
