@@ -11,7 +11,9 @@ namespace {
 
 // Blocks of results that are gone, kept for the results to come: memory fresh from the system
 // costs a page fault a page, which a long result would pay again at every execution. At most
-// KeptBlocks (16 MB) are kept.
+// KeptBlocks (16 MB) are kept. A block a client has just read, let go while its result is still
+// read on, is taken after all the others: the reader writing it at once would take each of its
+// lines back from the client's core.
 class BlockPool {
 public:
     static constexpr size_t KeptBlocks = 1024;
@@ -24,15 +26,19 @@ public:
         FFree.pop_back();
         return block;
     }
-    void Give(std::unique_ptr<char[]> block) {
+    void Give(std::unique_ptr<char[]> block, bool justRead = false) {
         std::lock_guard lock(FLock);
-        if (FFree.size() < KeptBlocks)
+        if (FFree.size() >= KeptBlocks)
+            return;
+        if (justRead)
+            FFree.push_front(std::move(block));
+        else
             FFree.push_back(std::move(block));
     }
 
 private:
     std::mutex FLock;
-    std::vector<std::unique_ptr<char[]>> FFree;
+    std::deque<std::unique_ptr<char[]>> FFree;
 };
 
 // Never destroyed: a result still read on as the program ends may take a block then.
@@ -94,7 +100,7 @@ void OdbcResult::AddCellBlock() {
     if (int64_t(FCells.size()) >= Chunks * ChunkBlocks)
         throw EDatabaseError("The result has more values than can be kept");
     const int64_t number = FFirstBlock + int64_t(FCells.size());
-    std::unique_ptr<char*[]>& chunk = FChunks[size_t(number / ChunkBlocks % Chunks)];
+    std::unique_ptr<char*[]>& chunk = FChunks[uint64_t(number) / ChunkBlocks % Chunks];
     if (!chunk)
         chunk = std::make_unique<char*[]>(ChunkBlocks);
     FCells.push_back(Pool().Take(BlockSize));
@@ -120,16 +126,16 @@ void OdbcResult::LetGo(int64_t row) {
     FLetGo = row;
     const int64_t firstCell = (row - 1) * FWidth;
     while (!FCells.empty() && (FFirstBlock + 1) * BlockCells <= firstCell) {
-        const int64_t block = FFirstBlock++;
+        const uint64_t block = uint64_t(FFirstBlock++);
         ChunkOf(block)[block % ChunkBlocks] = nullptr;
         if (block % ChunkBlocks == ChunkBlocks - 1)
-            FChunks[size_t(block / ChunkBlocks % Chunks)].reset();
-        Pool().Give(std::move(FCells.front()));
+            FChunks[block / ChunkBlocks % Chunks].reset();
+        Pool().Give(std::move(FCells.front()), true);
         FCells.pop_front();
     }
     // The last block of bytes takes the next values.
     while (FBytes.size() > 1 && FBytes.front().LastCell < firstCell) {
-        Pool().Give(std::move(FBytes.front().Block));
+        Pool().Give(std::move(FBytes.front().Block), true);
         FBytes.pop_front();
     }
     while (!FLong.empty() && FLong.front().Cell < firstCell)

@@ -161,13 +161,11 @@ private:
         FAppended += qsizetype(sizeof(Cell));
         return c;
     }
-    char** ChunkOf(int64_t block) const {
-        return FChunks[size_t(block / ChunkBlocks % Chunks)].get();
-    }
+    char** ChunkOf(uint64_t block) const { return FChunks[block / ChunkBlocks % Chunks].get(); }
     const Cell* CellAt(int64_t index) const {
-        const int64_t block = index / BlockCells;
+        const uint64_t block = uint64_t(index) / BlockCells;
         return reinterpret_cast<const Cell*>(ChunkOf(block)[block % ChunkBlocks]) +
-               index % BlockCells;
+               uint64_t(index) % BlockCells;
     }
     void AddCellBlock();
     void AddBytes(StoredValue::Kind kind, QByteArrayView bytes);
