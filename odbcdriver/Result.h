@@ -63,7 +63,7 @@ struct ReadFailure {
 // its first rows: the client reads the rows published so far, without a lock, and the reader
 // keeps at most a room of rows ahead of the rows the client asked for; the rows a
 // forward-only client has moved past are let go (the notes at the top of ResultReader.h, R1
-// to R8).
+// to R9).
 class OdbcResult {
 public:
     // Asked for as the rows wanted: every row of the result, however many.

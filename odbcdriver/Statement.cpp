@@ -462,7 +462,7 @@ bool Interrupt(OdbcStatement* st) {
     if (st->Dbc->Running != st)
         return false;
     st->Dbc->Db->Interrupt();
-    if (st->Dbc->ReadingOn) // R6: a reader waiting for room goes on, to meet the interrupt
+    if (st->Dbc->ReadingOn) // R8: a reader waiting for room goes on, to meet the interrupt
         st->Dbc->ReadingOn->Stop();
     return true;
 }
