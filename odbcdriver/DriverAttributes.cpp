@@ -141,6 +141,8 @@ EXPORT SQLRETURN SQLSetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINTE
             return st->Post("24000", "Invalid cursor state: a result is open");
         return SetCursorType(st, v, st->CursorType);
     case SQL_ATTR_CURSOR_SCROLLABLE:
+        if (st->Result)
+            return st->Post("24000", "Invalid cursor state: a result is open");
         if (v == SQL_SCROLLABLE && st->CursorType == SQL_CURSOR_FORWARD_ONLY)
             st->CursorType = SQL_CURSOR_STATIC;
         return SQL_SUCCESS;

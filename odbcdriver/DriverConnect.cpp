@@ -1,8 +1,11 @@
 // The entry points that connect, disconnect and end a transaction.
 #include "EntryPoint.h"
 #include "Statement.h"
+#include "base/Files.h"
+#include "storage/ClientRules.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <odbcinst.h>
 
@@ -51,6 +54,19 @@ QString DsnValue(const QString& dsn, const char* key) {
     return QString::fromUtf8(buffer);
 }
 
+// Why the data a connect string names cannot be the data: SQLite would take a device as the
+// database file (and write its journal beside it in /dev), and the root folder as the folder
+// of table files (and make each table's file there). Empty when it can.
+QString Unfit(const QString& dbq, const QString& folder) {
+    if (!dbq.isEmpty()) {
+        const QFileInfo file(ResolveFileNoCase(dbq));
+        return !file.exists() || file.isFile() ? QString() : dbq + " is not a regular file";
+    }
+    return QFileInfo(folder).canonicalFilePath() == "/"
+               ? folder + " is the root folder, which holds no table files"
+               : QString();
+}
+
 // Opens the database file (DBQ) or the folder of table files (DefaultDir); attributes missing
 // from the connect string come from the data source.
 SQLRETURN Open(OdbcConnection* dbc, QMap<QString, QString> attributes) {
@@ -63,12 +79,15 @@ SQLRETURN Open(OdbcConnection* dbc, QMap<QString, QString> attributes) {
     if (dbq.isEmpty() && folder.isEmpty())
         return dbc->Post("IM002",
                          "Data source name not found and no DBQ or DefaultDir given: " + dsn);
+    if (const QString unfit = Unfit(dbq, folder); !unfit.isEmpty())
+        return dbc->Post("08001", "Client unable to establish connection: " + unfit);
     try {
         dbc->Db =
             dbq.isEmpty() ? SqlConnection::OpenFolder(folder) : SqlConnection::OpenDatabase(dbq);
     } catch (const EDatabaseError& e) {
         return dbc->Post("08001", e.Message());
     }
+    LimitClientSizes(dbc->Db->Handle());
     dbc->DataSource = dsn;
     return SQL_SUCCESS;
 }

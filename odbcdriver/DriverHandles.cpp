@@ -59,7 +59,8 @@ EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) try {
 }
 
 EXPORT SQLRETURN SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) try {
-    auto st = Stmt(handle, option == SQL_CLOSE || option == SQL_DROP ? ReadOn::Stop : ReadOn::Wait);
+    auto st =
+        Stmt(handle, option == SQL_CLOSE || option == SQL_DROP ? ReadOn::Stop : ReadOn::Share);
     if (!st)
         return SQL_INVALID_HANDLE;
     switch (option) {

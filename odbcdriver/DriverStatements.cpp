@@ -8,7 +8,11 @@ using namespace EntryPoint;
 
 SQLRETURN Calls::Prepare(SQLHSTMT handle, const QString& text) {
     auto st = Closing(handle);
-    return st ? DriverStatement::Prepare(st, text) : SQL_INVALID_HANDLE;
+    if (!st)
+        return SQL_INVALID_HANDLE;
+    // Reading a long text takes time: the time-out and SQLCancel hold for it too.
+    const Running running(st);
+    return DriverStatement::Prepare(st, text);
 }
 
 EXPORT SQLRETURN SQLPrepare(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length) try {
@@ -36,7 +40,7 @@ EXPORT SQLRETURN SQLExecDirect(SQLHSTMT handle, SQLCHAR* text, SQLINTEGER length
 }
 
 EXPORT SQLRETURN SQLNumParams(SQLHSTMT handle, SQLSMALLINT* count) try {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (count)
@@ -48,7 +52,7 @@ EXPORT SQLRETURN SQLNumParams(SQLHSTMT handle, SQLSMALLINT* count) try {
 
 EXPORT SQLRETURN SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT* type, SQLULEN* size,
                                   SQLSMALLINT* digits, SQLSMALLINT* nullable) try {
-    if (!Stmt(handle))
+    if (!Cursor(handle))
         return SQL_INVALID_HANDLE;
     if (type)
         *type = SQL_VARCHAR;
@@ -66,7 +70,7 @@ EXPORT SQLRETURN SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT, SQLSMALLINT* ty
 EXPORT SQLRETURN SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT ioType,
                                   SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN, SQLSMALLINT,
                                   SQLPOINTER value, SQLLEN bufferLength, SQLLEN* indicator) try {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (number < 1)
@@ -94,24 +98,24 @@ EXPORT SQLRETURN SQLPutData(SQLHSTMT handle, SQLPOINTER data, SQLLEN length) try
 }
 
 EXPORT SQLRETURN SQLRowCount(SQLHSTMT handle, SQLLEN* count) try {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     if (count)
-        *count = st->RowCount;
+        *count = DriverStatement::RowCount(st);
     return SQL_SUCCESS;
 } catch (...) {
     return Calls::Answer(handle, std::current_exception());
 }
 
 EXPORT SQLRETURN SQLMoreResults(SQLHSTMT handle) try {
-    return Stmt(handle) ? SQL_NO_DATA : SQL_INVALID_HANDLE;
+    return Cursor(handle) ? SQL_NO_DATA : SQL_INVALID_HANDLE;
 } catch (...) {
     return Calls::Answer(handle, std::current_exception());
 }
 
 SQLRETURN Calls::SetCursorName(SQLHSTMT handle, const QString& name) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     st->CursorName = name;
@@ -125,7 +129,7 @@ EXPORT SQLRETURN SQLSetCursorName(SQLHSTMT handle, SQLCHAR* name, SQLSMALLINT le
 }
 
 SQLRETURN Calls::GetCursorName(SQLHSTMT handle, TextOut name, SQLSMALLINT* length) {
-    auto st = Stmt(handle);
+    auto st = Cursor(handle);
     if (!st)
         return SQL_INVALID_HANDLE;
     const QString cursor =

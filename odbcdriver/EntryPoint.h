@@ -27,8 +27,8 @@ template <typename T> T* As(SQLHANDLE h, SQLSMALLINT type) {
 
 // What a call does with a query's rows still being read on for its connection.
 enum class ReadOn {
-    Wait,  // waits for the last row
-    Share, // goes ahead when they are its own statement's: a call that only reads the result
+    Wait,  // has every row read, without waiting for the client, and waits for the last
+    Share, // goes ahead when they are its own statement's: a call that leaves the result as it is
     Stop,  // stops the reading at once when they are its own statement's, or it disconnects
 };
 
@@ -78,8 +78,9 @@ inline Held<OdbcStatement> Stmt(SQLHSTMT h, ReadOn readOn = ReadOn::Wait) {
     return Held(As<OdbcStatement>(h, SQL_HANDLE_STMT), readOn);
 }
 
-// A statement for a call that only reads its result, its attributes, its bindings or its
-// diagnostics: it goes ahead while the statement's own rows are still being read on.
+// A statement for a call that only reads its result or its row count, or reads or sets its
+// attributes, bindings or cursor name: it goes ahead while the statement's own rows are still
+// being read on.
 inline Held<OdbcStatement> Cursor(SQLHSTMT h) {
     return Stmt(h, ReadOn::Share);
 }

@@ -64,9 +64,11 @@ struct OdbcConnection : OdbcHandle {
     SQLULEN UseBookmarks = SQL_UB_OFF;
     SQLULEN QueryTimeout = 0; // seconds; 0: none
     // The statement whose execution runs, for SQLCancel from another thread while the run
-    // holds Lock: set and read under RunningLock only.
+    // holds Lock, and the result it reads on into once its execution has returned (its reader
+    // may be waiting for the client): set and read under RunningLock only.
     std::mutex RunningLock;
     OdbcStatement* Running = nullptr;
+    OdbcResult* ReadingOn = nullptr;
     // The rest of a long query's rows being read on, the connection its own meanwhile; set
     // and ended under Lock. Ended before Db.
     std::unique_ptr<ResultReader, EndReader> Reader;

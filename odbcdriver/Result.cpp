@@ -11,7 +11,9 @@ namespace {
 
 // Blocks of results that are gone, kept for the results to come: memory fresh from the system
 // costs a page fault a page, which a long result would pay again at every execution. At most
-// KeptBlocks (16 MB) are kept.
+// KeptBlocks (16 MB) are kept. A block a client has just read, let go while its result is still
+// read on, is taken after all the others: the reader writing it at once would take each of its
+// lines back from the client's core.
 class BlockPool {
 public:
     static constexpr size_t KeptBlocks = 1024;
@@ -24,17 +26,19 @@ public:
         FFree.pop_back();
         return block;
     }
-    void Give(std::vector<std::unique_ptr<char[]>>& blocks) {
+    void Give(std::unique_ptr<char[]> block, bool justRead = false) {
         std::lock_guard lock(FLock);
-        for (auto& b : blocks)
-            if (FFree.size() < KeptBlocks)
-                FFree.push_back(std::move(b));
-        blocks.clear();
+        if (FFree.size() >= KeptBlocks)
+            return;
+        if (justRead)
+            FFree.push_front(std::move(block));
+        else
+            FFree.push_back(std::move(block));
     }
 
 private:
     std::mutex FLock;
-    std::vector<std::unique_ptr<char[]>> FFree;
+    std::deque<std::unique_ptr<char[]>> FFree;
 };
 
 // Never destroyed: a result still read on as the program ends may take a block then.
@@ -62,12 +66,15 @@ QVariant StoredValue::ToVariant() const {
 }
 
 OdbcResult::~OdbcResult() {
-    Pool().Give(FCells);
-    Pool().Give(FBytes);
+    for (auto& block : FCells)
+        Pool().Give(std::move(block));
+    for (auto& bytes : FBytes)
+        Pool().Give(std::move(bytes.Block));
 }
 
 StoredValue OdbcResult::Value(int64_t row, int column) const {
-    Q_ASSERT(row >= 1 && row <= RowCount()); // R3: a published row
+    // R3: a published row; R7: one kept
+    Q_ASSERT(row >= FKept.load(std::memory_order_relaxed) && row <= RowCount());
     const int64_t index = (row - 1) * FWidth + column;
     const Cell& c = *CellAt(index);
     StoredValue v;
@@ -90,10 +97,10 @@ StoredValue OdbcResult::Value(int64_t row, int column) const {
 }
 
 void OdbcResult::AddCellBlock() {
-    const int64_t number = int64_t(FCells.size());
-    if (number >= Chunks * ChunkBlocks)
+    if (int64_t(FCells.size()) >= Chunks * ChunkBlocks)
         throw EDatabaseError("The result has more values than can be kept");
-    std::unique_ptr<char*[]>& chunk = FChunks[size_t(number / ChunkBlocks)];
+    const int64_t number = FFirstBlock + int64_t(FCells.size());
+    std::unique_ptr<char*[]>& chunk = FChunks[uint64_t(number) / ChunkBlocks % Chunks];
     if (!chunk)
         chunk = std::make_unique<char*[]>(ChunkBlocks);
     FCells.push_back(Pool().Take(BlockSize));
@@ -103,10 +110,64 @@ void OdbcResult::AddCellBlock() {
 void OdbcResult::RowAdded() {
     Q_ASSERT(!FReadOn || !FWhole.load(std::memory_order_relaxed)); // R4: none after Finish
     ++FRows;
-    if (!FReadOn)
+    if (FRows % PublishStep == 0)
+        FStepBytes[size_t(FRows / PublishStep % Marks)] = FAppended;
+    if (!FReadOn) {
         FPublished.store(FRows, std::memory_order_relaxed);
-    else if (FRows % PublishStep == 0)
+    } else if (FRows % PublishStep == 0) {
         Publish(FRows);
+        LetGo(FKept.load(std::memory_order_acquire));
+    }
+}
+
+void OdbcResult::LetGo(int64_t row) {
+    if (row <= FLetGo)
+        return;
+    FLetGo = row;
+    const int64_t firstCell = (row - 1) * FWidth;
+    while (!FCells.empty() && (FFirstBlock + 1) * BlockCells <= firstCell) {
+        const uint64_t block = uint64_t(FFirstBlock++);
+        ChunkOf(block)[block % ChunkBlocks] = nullptr;
+        if (block % ChunkBlocks == ChunkBlocks - 1)
+            FChunks[block / ChunkBlocks % Chunks].reset();
+        Pool().Give(std::move(FCells.front()), true);
+        FCells.pop_front();
+    }
+    // The last block of bytes takes the next values.
+    while (FBytes.size() > 1 && FBytes.front().LastCell < firstCell) {
+        Pool().Give(std::move(FBytes.front().Block), true);
+        FBytes.pop_front();
+    }
+    while (!FLong.empty() && FLong.front().Cell < firstCell)
+        FLong.pop_front();
+}
+
+bool OdbcResult::HasRoom() {
+    if (FRows < FRoomRows && FAppended < FRoomBytes)
+        return true;
+    const int64_t demand = FDemand.load(std::memory_order_relaxed);
+    FRoomRows = demand + AheadRows;
+    FRoomBytes = Marked(demand) ? FAppended - BytesPast(demand) + AheadBytes : 0;
+    return FRows <= demand || (FRows < FRoomRows && FAppended < FRoomBytes);
+}
+
+bool OdbcResult::MayGoOn(int64_t demand) const {
+    const int64_t ahead = FRows - demand;
+    return ahead <= 0 ||
+           (ahead <= AheadRows / 2 && Marked(demand) && BytesPast(demand) <= AheadBytes / 2);
+}
+
+void OdbcResult::AwaitRoom() {
+    Publish(FRows); // R5: nothing read is kept from a client that waits
+    // The least demand that lets the reader go on: half the room's rows, and its bytes, fetched.
+    int64_t goOn = std::max<int64_t>(FRows - AheadRows / 2, 0);
+    while (goOn < FRows && !MayGoOn(goOn))
+        goOn = std::min(goOn / PublishStep * PublishStep + PublishStep, FRows);
+    std::unique_lock lock(FLock);
+    FGoOnAt = goOn;
+    FReaderWaiting = true;
+    FRoom.wait(lock, [&] { return FStopped.load() || MayGoOn(FDemand.load()); });
+    FReaderWaiting = false;
 }
 
 void OdbcResult::Publish(int64_t rows) {
@@ -136,7 +197,21 @@ void OdbcResult::Finish(std::optional<ReadFailure> failure) {
     Wake();
 }
 
-void OdbcResult::Await(int64_t rows) const {
+SQLLEN OdbcResult::Count() const {
+    return FReadOn && (!Whole() || Failure()) ? -1 : SQLLEN(RowCount());
+}
+
+void OdbcResult::Await(int64_t rows) {
+    // Told in steps: the reader reads the demand again only as its room runs out.
+    const int64_t demand = (rows + PublishStep - 1) / PublishStep * PublishStep;
+    if (demand > FDemand.load(std::memory_order_relaxed)) {
+        // R6: the reader says that it waits before it looks a last time at the demand.
+        FDemand = demand;
+        if (FReaderWaiting.load() && demand >= FGoOnAt.load()) {
+            const std::lock_guard lock(FLock);
+            FRoom.notify_all();
+        }
+    }
     auto there = [&] { return FWhole.load() || FPublished.load() >= rows; };
     // Rows come every few microseconds: a short spin mostly spares the sleep and the wake.
     for (int i = 0; i < 200; ++i) {
@@ -150,19 +225,44 @@ void OdbcResult::Await(int64_t rows) const {
     FWaiting = false;
 }
 
+void OdbcResult::Forget(int64_t row) {
+    // Told in steps, as the reader lets rows go at its steps.
+    const int64_t kept = std::max<int64_t>(row / PublishStep * PublishStep, 1);
+    if (kept <= FKept.load(std::memory_order_relaxed))
+        return;
+    FKept.store(kept, std::memory_order_release);
+    if (Whole()) // R7: nobody else writes the result now
+        LetGo(kept);
+}
+
+void OdbcResult::ReadAll() {
+    FDemand = AllRows;
+    const std::lock_guard lock(FLock);
+    FRoom.notify_all();
+}
+
+void OdbcResult::Stop() {
+    FStopped = true;
+    const std::lock_guard lock(FLock);
+    FRoom.notify_all();
+}
+
 void OdbcResult::AddBytes(StoredValue::Kind kind, QByteArrayView bytes) {
     Cell& c = NewCell(kind);
     c.Size = quint32(bytes.size());
+    FAppended += bytes.size();
     if (bytes.size() > BlockSize) {
-        FLong.push_back(std::make_unique_for_overwrite<char[]>(size_t(bytes.size())));
-        c.Data = std::copy(bytes.begin(), bytes.end(), FLong.back().get()) - bytes.size();
+        FLong.push_back({std::make_unique_for_overwrite<char[]>(size_t(bytes.size())), FCount - 1});
+        c.Data = std::copy(bytes.begin(), bytes.end(), FLong.back().Block.get()) - bytes.size();
         return;
     }
     if (bytes.size() > FFreeSize) {
-        FBytes.push_back(Pool().Take(BlockSize));
-        FFree = FBytes.back().get();
+        FBytes.push_back({Pool().Take(BlockSize), 0});
+        FFree = FBytes.back().Block.get();
         FFreeSize = BlockSize;
     }
+    if (!bytes.isEmpty()) // an empty value is in no block
+        FBytes.back().LastCell = FCount - 1;
     c.Data = FFree;
     FFree = std::copy(bytes.begin(), bytes.end(), FFree);
     FFreeSize -= bytes.size();

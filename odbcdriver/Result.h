@@ -9,7 +9,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,10 +60,20 @@ struct ReadFailure {
 // and converted only when a client fetches them. Cells and bytes live in blocks that never
 // move, so a growing result copies nothing.
 // A long result may still grow on the thread that reads it on (ReadOn) while a client fetches
-// its first rows: the client reads the rows published so far, without a lock (the notes at the
-// top of ResultReader.h, R1 to R5).
+// its first rows: the client reads the rows published so far, without a lock, and the reader
+// keeps at most a room of rows ahead of the rows the client asked for; the rows a
+// forward-only client has moved past are let go (the notes at the top of ResultReader.h, R1
+// to R9).
 class OdbcResult {
 public:
+    // Asked for as the rows wanted: every row of the result, however many.
+    static constexpr int64_t AllRows = std::numeric_limits<int64_t>::max() / 4;
+    // The room ahead of the client: a reader stops once it has read this many rows, or this
+    // many bytes, past the last row the client asked for. The same bounds what the execution
+    // reads before it returns.
+    static constexpr int64_t AheadRows = 4096;
+    static constexpr int64_t AheadBytes = 4 << 20;
+
     explicit OdbcResult(int width) : FWidth(width) {}
     ~OdbcResult();
     OdbcResult(const OdbcResult&) = delete;
@@ -69,7 +81,7 @@ public:
 
     QList<OdbcColumn> Columns;
 
-    // The rows a client may read.
+    // The rows a client may read (those still kept: from the first not forgotten on).
     int64_t RowCount() const { return FPublished.load(std::memory_order_acquire); }
     // The value of a column (from 0) of a row (from 1).
     StoredValue Value(int64_t row, int column) const;
@@ -78,16 +90,34 @@ public:
     void AddRow(const SqlStatement& statement);
     // Appends a row of values (Null, qlonglong, double, QString, QByteArray), one a column.
     void AddRow(const QList<QVariant>& values);
+    // There is room for another row ahead of the rows the client asked for.
+    bool HasRoom();
+    // Publishes every row read and waits until the client has fetched half the room, or asks
+    // for every row (ReadAll), or the reading is being stopped (Stop).
+    void AwaitRoom();
 
     // From now on rows are appended on another thread and published in steps, until Finish.
     void ReadOn();
+    bool ReadsOn() const { return FReadOn; }
     // The last row is in, or the reading stopped with `failure`.
     void Finish(std::optional<ReadFailure> failure = std::nullopt);
     bool Whole() const { return FWhole.load(); }
     // Why a result read on is shorter than the query's rows; null while it is still read on.
     const ReadFailure* Failure() const { return FWhole.load() && FFailure ? &*FFailure : nullptr; }
-    // Waits until `rows` rows are there or the result is whole.
-    void Await(int64_t rows) const;
+    // The query's rows, as SQLRowCount tells them: -1 while the result is still read on, and
+    // when its reading failed.
+    SQLLEN Count() const;
+
+    // Waits until `rows` rows are there or the result is whole; the reader reads on up to them
+    // and its room beyond.
+    void Await(int64_t rows);
+    // The client reads no row before `row` again: their memory goes, at once when the result
+    // is whole, else as the reader goes on.
+    void Forget(int64_t row);
+    // The reader reads every row left without waiting for the client.
+    void ReadAll();
+    // The reader no longer waits for room: its reading is being stopped.
+    void Stop();
 
 private:
     struct Cell {
@@ -99,14 +129,28 @@ private:
         quint32 Size;
         StoredValue::Kind Type;
     };
+    // A block of bytes and the last cell whose value is in it.
+    struct BytesBlock {
+        std::unique_ptr<char[]> Block;
+        int64_t LastCell;
+    };
+    // A value longer than a block of bytes, in a block of its own.
+    struct LongValue {
+        std::unique_ptr<char[]> Block;
+        int64_t Cell;
+    };
     static constexpr qsizetype BlockSize = 16384;
     static constexpr int64_t BlockCells = BlockSize / qsizetype(sizeof(Cell));
     // Blocks of cells are found by number through chunks of their addresses: an address, once
-    // written, never moves, so a client reads it while blocks are added.
+    // written, never moves, so a client reads it while blocks are added. Block numbers go round
+    // the chunks: a block let go leaves its place to the block as many places on.
     static constexpr int64_t ChunkBlocks = 1024;
     static constexpr int64_t Chunks = 512;
     // Rows read on are published to a waiting client every PublishStep rows.
     static constexpr int64_t PublishStep = 64;
+    // The bytes appended by the end of each step of PublishStep rows, for as many steps as the
+    // room ahead spans.
+    static constexpr int64_t Marks = AheadRows / PublishStep + 2;
 
     // The next cell, of that kind; its value is the caller's to write.
     Cell& NewCell(StoredValue::Kind kind) {
@@ -114,13 +158,14 @@ private:
             AddCellBlock();
         Cell& c = reinterpret_cast<Cell*>(FCells.back().get())[FCount++ % BlockCells];
         c.Type = kind;
+        FAppended += qsizetype(sizeof(Cell));
         return c;
     }
+    char** ChunkOf(uint64_t block) const { return FChunks[block / ChunkBlocks % Chunks].get(); }
     const Cell* CellAt(int64_t index) const {
-        const int64_t block = index / BlockCells;
-        return reinterpret_cast<const Cell*>(
-                   FChunks[size_t(block / ChunkBlocks)][block % ChunkBlocks]) +
-               index % BlockCells;
+        const uint64_t block = uint64_t(index) / BlockCells;
+        return reinterpret_cast<const Cell*>(ChunkOf(block)[block % ChunkBlocks]) +
+               uint64_t(index) % BlockCells;
     }
     void AddCellBlock();
     void AddBytes(StoredValue::Kind kind, QByteArrayView bytes);
@@ -128,6 +173,16 @@ private:
     void RowAdded();
     void Publish(int64_t rows);
     void Wake();
+    // The bytes appended past the start of the step that holds row `row` + 1.
+    int64_t BytesPast(int64_t row) const {
+        return FAppended - FStepBytes[size_t(row / PublishStep % Marks)];
+    }
+    // The demand `demand` is still within the steps marked.
+    bool Marked(int64_t demand) const { return FRows / PublishStep - demand / PublishStep < Marks; }
+    // The reader may go on once the client asks for up to `demand`.
+    bool MayGoOn(int64_t demand) const;
+    // Lets go of the rows before `row`; by whoever writes the result.
+    void LetGo(int64_t row);
 
     // What the fetching client reads, what the reader writes for every value and what passes
     // between them each live on cache lines of their own: a line written on one core is
@@ -139,11 +194,19 @@ private:
 
     alignas(CacheLine) int64_t FCount = 0; // cells
     int64_t FRows = 0;
+    int64_t FAppended = 0; // bytes of cells and values appended
+    std::array<int64_t, Marks> FStepBytes{};
     char* FFree = nullptr; // the unused end of the last block of bytes
     qsizetype FFreeSize = 0;
-    std::vector<std::unique_ptr<char[]>> FCells; // blocks of BlockCells cells
-    std::vector<std::unique_ptr<char[]>> FBytes; // blocks of BlockSize bytes
-    std::vector<std::unique_ptr<char[]>> FLong;  // blocks of a value longer than BlockSize
+    int64_t FFirstBlock = 0;                    // the number of FCells' first block
+    std::deque<std::unique_ptr<char[]>> FCells; // blocks of BlockCells cells
+    std::deque<BytesBlock> FBytes;              // blocks of BlockSize bytes
+    std::deque<LongValue> FLong;
+    int64_t FLetGo = 1; // the first row whose memory is kept
+    // The room as the client's demand last read left it: rows and bytes appended short of
+    // these fit it. The demand is read again only once they are reached.
+    int64_t FRoomRows = 0;
+    int64_t FRoomBytes = 0;
 
     alignas(CacheLine) std::atomic<int64_t> FPublished = 0;
     std::atomic<bool> FWhole = true;
@@ -152,4 +215,13 @@ private:
     mutable std::atomic<bool> FWaiting = false;
     mutable std::mutex FLock;
     mutable std::condition_variable FGrown;
+
+    // The client's side: the last row it asked for and the first it still reads; the reader
+    // waits for room through FRoom, from when the client's demand reaches FGoOnAt.
+    alignas(CacheLine) std::atomic<int64_t> FDemand = 0;
+    std::atomic<int64_t> FKept = 1;
+    std::atomic<bool> FStopped = false;
+    std::atomic<bool> FReaderWaiting = false;
+    std::atomic<int64_t> FGoOnAt = 0;
+    std::condition_variable FRoom;
 };

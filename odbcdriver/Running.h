@@ -4,7 +4,8 @@
 
 // While alive, the statement's execution (from its preparation, when the call prepares it)
 // runs: it ends at the statement's query time-out, and SQLCancel from another thread
-// interrupts it. A query's rows read on after the call keep it until the last row.
+// interrupts it. A query's rows read on after the call keep it until the last row; the time
+// its reader waits for the client does not count.
 class Running {
 public:
     explicit Running(OdbcStatement* st)
@@ -15,9 +16,18 @@ public:
     ~Running() {
         const std::lock_guard lock(FSt->Dbc->RunningLock);
         FSt->Dbc->Running = nullptr;
+        FSt->Dbc->ReadingOn = nullptr;
     }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
+
+    // The execution goes on as the reading of the rest of `result` on another thread.
+    void ReadsOn(OdbcResult* result) {
+        const std::lock_guard lock(FSt->Dbc->RunningLock);
+        FSt->Dbc->ReadingOn = result;
+    }
+    // The reading waited `msecs` for the client.
+    void Paused(uint32_t msecs) { FLimit.Paused(msecs); }
 
 private:
     OdbcStatement* FSt;

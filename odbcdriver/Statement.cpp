@@ -145,10 +145,6 @@ SQLRETURN BindSet(OdbcStatement* st) {
     return SQL_SUCCESS;
 }
 
-// A query's first rows are read at its execution; a longer result is read on by a
-// ResultReader while the client fetches (ReadOn).
-constexpr int64_t RowsReadAtExecution = 4096;
-
 // Posts why a statement stopped.
 SQLRETURN Report(OdbcStatement* st, const ReadFailure& failure) {
     Failed(st, failure.Error, failure.SeveralStatements);
@@ -187,9 +183,11 @@ SQLRETURN Run(OdbcStatement* st) {
         QList<ColumnInfo> infos;
         for (int c = 0; c < p.ColumnCount(); ++c)
             infos.append(p.Column(c));
-        // A column described by its values is described once they are all in.
+        // A query's first rows, as many as the room ahead of a client holds, are read now; the
+        // rest by a ResultReader while the client fetches (ReadOn). A column described by its
+        // values is described once they are all in.
         const bool readOn = KindsKnown(infos);
-        for (; row && (!readOn || result->RowCount() < RowsReadAtExecution); row = p.Step())
+        for (; row && (!readOn || result->HasRoom()); row = p.Step())
             result->AddRow(p);
         if (row) {
             result->ReadOn();
@@ -239,7 +237,7 @@ BoundColumns Bound(const OdbcStatement* st) {
 // though the result had no end; a rowset counted from the end lands past any row read, and so
 // waits for all of them.
 int64_t RowsWanted(int64_t current, int64_t size, SQLSMALLINT orientation, int64_t offset) {
-    constexpr int64_t Endless = std::numeric_limits<int64_t>::max() / 4;
+    constexpr int64_t Endless = OdbcResult::AllRows;
     const RowsetMove move = MoveRowset(current, Endless, size, orientation, offset);
     return qMin(move.Start + size - 1, Endless);
 }
@@ -464,6 +462,8 @@ bool Interrupt(OdbcStatement* st) {
     if (st->Dbc->Running != st)
         return false;
     st->Dbc->Db->Interrupt();
+    if (st->Dbc->ReadingOn) // R8: a reader waiting for room goes on, to meet the interrupt
+        st->Dbc->ReadingOn->Stop();
     return true;
 }
 
@@ -489,6 +489,8 @@ void TakeCancel(OdbcStatement* st) {
 
 void CloseCursor(OdbcStatement* st) {
     Q_ASSERT(!BeingReadOn(st)); // R2
+    if (st->Result && st->Result->ReadsOn())
+        st->RowCount = st->Result->Count();
     st->Result.reset();
     st->RowsetStart = 0;
     st->RowsetRows = 0;
@@ -510,20 +512,27 @@ const QList<OdbcColumn>* Columns(OdbcStatement* st) {
     return &prepared;
 }
 
+SQLLEN RowCount(const OdbcStatement* st) {
+    return st->Result && st->Result->ReadsOn() ? st->Result->Count() : st->RowCount;
+}
+
 SQLRETURN Fetch(OdbcStatement* st, SQLSMALLINT orientation, SQLLEN offset, SQLULEN rowsetSize,
                 SQLULEN* rowsFetched, SQLUSMALLINT* rowStatus) {
     if (!st->Result)
         return st->Post("24000", "Invalid cursor state: no result is open");
-    if (orientation != SQL_FETCH_NEXT && st->CursorType == SQL_CURSOR_FORWARD_ONLY)
+    const bool forwardOnly = st->CursorType == SQL_CURSOR_FORWARD_ONLY;
+    if (orientation != SQL_FETCH_NEXT && forwardOnly)
         return st->Post("HY106", "Fetch type out of range for a forward-only cursor");
     if (orientation == SQL_FETCH_BOOKMARK && st->UseBookmarks == SQL_UB_OFF)
         return st->Post("HY106", "Fetch type out of range: bookmarks are off");
     const int64_t size = int64_t(qMax<SQLULEN>(rowsetSize, 1));
-    const OdbcResult& r = *st->Result;
+    OdbcResult& r = *st->Result;
     r.Await(RowsWanted(st->RowsetStart, size, orientation, offset));
     const int64_t rows = r.RowCount();
     const RowsetMove move = MoveRowset(st->RowsetStart, rows, size, orientation, offset);
     st->RowsetStart = move.Start;
+    if (forwardOnly) // R7: the rows the cursor moved past are never read again
+        r.Forget(move.Start);
     st->PieceColumn = -1;
     st->RowsetRows = move.HasRows ? qMin(size, rows - move.Start + 1) : 0;
     if (rowsFetched)
@@ -557,7 +566,7 @@ SQLRETURN GetData(OdbcStatement* st, SQLUSMALLINT column, SQLSMALLINT cType, SQL
                   SQLLEN bufferLength, SQLLEN* indicator) {
     if (!st->Result || st->RowsetRows == 0)
         return st->Post("24000", "Invalid cursor state: no current row");
-    const OdbcResult& r = *st->Result;
+    OdbcResult& r = *st->Result;
     if (column > r.Columns.size() || (column == 0 && st->UseBookmarks == SQL_UB_OFF))
         return st->Post("07009", QString("Invalid descriptor index %1").arg(column));
     if (st->PieceColumn != column) {

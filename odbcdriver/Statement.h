@@ -20,6 +20,9 @@ bool BeingReadOn(const OdbcStatement* st);
 // Gives a statement a finished result (the catalog calls).
 void SetResult(OdbcStatement* st, std::unique_ptr<OdbcResult> result);
 void CloseCursor(OdbcStatement* st);
+// SQLRowCount: the rows the last execution changed, or a query's rows (-1 while they are still
+// read on).
+SQLLEN RowCount(const OdbcStatement* st);
 // SQLCancel: interrupts the statement's execution running on another thread, or ends its wait
 // for data at execution. Takes the connection only when the statement does not run; when
 // another call holds it, the wait ends as the statement's next call begins (TakeCancel).

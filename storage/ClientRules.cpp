@@ -21,6 +21,14 @@ QString Refusal(const QString& what, const char* why) {
 
 } // namespace
 
+QString MarkersRefusal(int markers) {
+    if (markers <= ClientMostMarkers)
+        return QString();
+    return QString("too many SQL variables: %1 parameter markers, at most %2")
+        .arg(markers)
+        .arg(ClientMostMarkers);
+}
+
 QString StorageRefusal(const QString& what) {
     return Refusal(what, StorageReason);
 }
@@ -55,6 +63,11 @@ QString ClientRefusal(int action, const char* a, const char* b) {
             if (strcasecmp(b, name) == 0)
                 return Refusal(QString::fromUtf8(b) + "()", FunctionReason);
     return QString();
+}
+
+void LimitClientSizes(sqlite3* db) {
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, ClientLongestValue);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, ClientLongestSql);
 }
 
 void GuardConnection(sqlite3* db) {

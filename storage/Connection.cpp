@@ -196,6 +196,10 @@ SqlRunLimit::SqlRunLimit(SqlConnection& connection, int msecs) : FConnection(con
     sqlite3_progress_handler(connection.FDb, 1000, &SqlConnection::Progress, &connection);
 }
 
+void SqlRunLimit::Paused(uint32_t msecs) {
+    FConnection.FRunStart += msecs;
+}
+
 SqlRunLimit::~SqlRunLimit() {
     if (FConnection.FRunLimit > 0)
         sqlite3_progress_handler(FConnection.FDb, 0, nullptr, nullptr);

@@ -223,15 +223,19 @@ private:
     bool FContended = false; // a lock was met since the last write transaction ended
 };
 
-// Bounds the statements a connection runs in its scope (the execution of a client's statement):
-// one still running `msecs` after the scope began (0: no limit), also while it waits for a
-// lock, fails with SQLITE_INTERRUPT and TimedOutMessage. An interrupt counts only within it.
+// Bounds the statements a connection runs in its scope (the execution of a client's statement,
+// from the reading of its text on): one still running `msecs` after the scope began (0: no
+// limit), also while it waits for a lock or while its text is read (SqlDialectCheck), fails
+// with SQLITE_INTERRUPT and TimedOutMessage. An interrupt counts only within it.
 class SqlRunLimit {
 public:
     SqlRunLimit(SqlConnection& connection, int msecs);
     ~SqlRunLimit();
     SqlRunLimit(const SqlRunLimit&) = delete;
     SqlRunLimit& operator=(const SqlRunLimit&) = delete;
+
+    // The statement spent `msecs` waiting for its client, not running: that time does not count.
+    void Paused(uint32_t msecs);
 
 private:
     SqlConnection& FConnection;

@@ -13,6 +13,8 @@ using namespace DialectTokens;
 
 namespace {
 
+thread_local const SqlDialectCheck* CurrentCheck = nullptr;
+
 QString SqlString(const QString& value) {
     QString v = value;
     return "'" + v.replace("'", "''") + "'";
@@ -40,6 +42,7 @@ void ResolveTableNames(QList<SqlToken>& tokens) {
     const QList<int> sig = Significant(tokens);
     QSet<int> removed;
     for (int k = 0; k < sig.size(); ++k) {
+        Tick(k);
         SqlToken& t = tokens[sig[k]];
         const bool afterTableWord = AtTableName(tokens, sig, k);
         if (t.Type == SqlToken::Identifier && t.Text.startsWith('"')) {
@@ -53,9 +56,11 @@ void ResolveTableNames(QList<SqlToken>& tokens) {
             removed << sig[k + 1] << sig[k + 2];
         }
     }
-    for (int i = tokens.size() - 1; i >= 0; --i)
+    for (int i = tokens.size() - 1; i >= 0 && !removed.isEmpty(); --i) {
+        Tick(i);
         if (removed.contains(i))
             tokens.removeAt(i);
+    }
 }
 
 // DELETE * FROM t and DELETE col FROM t: SQLite knows only DELETE FROM t.
@@ -64,9 +69,11 @@ void DropDeleteColumns(QList<SqlToken>& tokens) {
     if (sig.size() < 2 || !IsWord(tokens[sig[0]], "DELETE") || IsWord(tokens[sig[1]], "FROM"))
         return;
     int from = -1;
-    for (int k = 1; k < sig.size() && from < 0; ++k)
+    for (int k = 1; k < sig.size() && from < 0; ++k) {
+        Tick(k);
         if (IsWord(tokens[sig[k]], "FROM"))
             from = sig[k];
+    }
     if (from < 0)
         return;
     tokens.erase(tokens.begin() + sig[0] + 1, tokens.begin() + from);
@@ -75,7 +82,9 @@ void DropDeleteColumns(QList<SqlToken>& tokens) {
 
 // "?" and ":name" become "?n"; a name seen before keeps its number.
 void NumberParameters(QList<SqlToken>& tokens, QStringList& parameters) {
+    qsizetype walked = 0;
     for (SqlToken& t : tokens) {
+        Tick(walked++);
         if (t.Type != SqlToken::Parameter)
             continue;
         int number;
@@ -102,6 +111,7 @@ QStringList PossibleTables(const QList<SqlToken>& tokens) {
     const QList<int> sig = Significant(tokens);
     QList<bool> inFrom = {false}; // per bracket depth: within a FROM list
     for (int k = 1; k < sig.size(); ++k) {
+        Tick(k);
         const SqlToken& before = tokens[sig[k - 1]];
         if (IsSymbol(before, "("))
             inFrom.append(false);
@@ -166,6 +176,7 @@ void DefaultBitColumns(DialectStatement& st) {
     if (st.Kind != DialectStatement::CreateTable && st.Kind != DialectStatement::AlterTable)
         return;
     for (int i = st.Tokens.size() - 1; i >= 0; --i) {
+        Tick(i);
         if (!IsWord(st.Tokens[i], "BIT"))
             continue;
         const int next = NextSignificantFrom(st.Tokens, i + 1);
@@ -182,6 +193,7 @@ QList<QList<SqlToken>> SplitAlterTable(const QList<SqlToken>& tokens) {
     QList<int> commas;
     int depth = 0;
     for (int k = 3; k < sig.size(); ++k) {
+        Tick(k);
         const SqlToken& t = tokens[sig[k]];
         depth += IsSymbol(t, "(") ? 1 : IsSymbol(t, ")") ? -1 : 0;
         if (depth == 0 && IsSymbol(t, ",") && k + 1 < sig.size() &&
@@ -220,6 +232,7 @@ QList<QList<SqlToken>> SplitStatements(const QList<SqlToken>& tokens, SqlTextFor
     bool closed = false;
     qsizetype start = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
+        Tick(i);
         const SqlToken& t = tokens[i];
         if (closed && form == SqlTextForm::OneStatement && t.Type != SqlToken::Space)
             throw ESqlError(
@@ -237,9 +250,24 @@ QList<QList<SqlToken>> SplitStatements(const QList<SqlToken>& tokens, SqlTextFor
 
 } // namespace
 
+SqlDialectCheck::SqlDialectCheck(std::function<void()> check)
+    : FCheck(std::move(check)), FOuter(CurrentCheck) {
+    CurrentCheck = this;
+}
+
+SqlDialectCheck::~SqlDialectCheck() {
+    CurrentCheck = FOuter;
+}
+
+void SqlDialectCheck::Run() {
+    if (CurrentCheck)
+        CurrentCheck->FCheck();
+}
+
 QString DialectStatement::Text(const QString& schema) const {
     QString text;
     for (int i = 0; i < Tokens.size(); ++i) {
+        Tick(i);
         if (i == CreatedToken && !schema.isEmpty())
             text += "\"" + schema + "\".";
         text += Tokens[i].Text;
@@ -324,7 +352,9 @@ SqlReading SqlDialect::Read(const QString& sql, SqlTextForm form) {
         size += 1 + name.size();
     reading.Key.resize(size);
     QChar* out = reading.Key.data();
-    auto put = [&out](const QString& text) {
+    qsizetype walked = 0;
+    auto put = [&out, &walked](const QString& text) {
+        Tick(walked++);
         std::copy(text.cbegin(), text.cend(), out);
         out += text.size();
     };

@@ -57,6 +57,27 @@ struct SqlReading {
     QString Key;                     // empty for a text of several statements
 };
 
+// While alive on a thread, the dialect's reading of a text on that thread stops where `check`
+// raises: the tokenizer and each pass call it every CheckStep tokens, so a long text takes no
+// longer to read than its statement may run (SqlStatement sets one while it reads its text).
+// The innermost one holds.
+class SqlDialectCheck {
+public:
+    static constexpr qsizetype CheckStep = 4096;
+
+    explicit SqlDialectCheck(std::function<void()> check);
+    ~SqlDialectCheck();
+    SqlDialectCheck(const SqlDialectCheck&) = delete;
+    SqlDialectCheck& operator=(const SqlDialectCheck&) = delete;
+
+    // Calls the check set for this thread, if there is one.
+    static void Run();
+
+private:
+    std::function<void()> FCheck;
+    const SqlDialectCheck* FOuter;
+};
+
 // Turns the Jet SQL the programs write into SQLite's: #m/d/yyyy# dates become day numbers,
 // double-quoted text becomes a string (a table name after TABLE/FROM/INTO/UPDATE/JOIN stays a
 // name, its ".DB" suffix dropped), DELETE * FROM becomes DELETE FROM, an ALTER TABLE with

@@ -66,6 +66,7 @@ ColumnKind KindOfRef(const QList<SqlToken>& tk, const QList<int>& sig, int from,
 void UnwrapDateComparisons(QList<SqlToken>& tk, const SqlDialect::ColumnKindLookup& kindOf) {
     const QList<int> sig = Significant(tk);
     for (int k = 0; k + 5 < sig.size(); ++k) {
+        Tick(k);
         if (!IsWord(tk[sig[k]], "CDBL") || !IsSymbol(tk[sig[k + 1]], "(") ||
             (k > 0 && !BoundsCondition(tk[sig[k - 1]])))
             continue;
@@ -146,6 +147,7 @@ QList<QPair<int, int>> WhereConditions(const QList<SqlToken>& tk, const QList<in
     bool between = false;
     int k = where + 1;
     for (; k < sig.size(); ++k) {
+        Tick(k);
         const SqlToken& t = tk[sig[k]];
         if (IsSymbol(t, "(") || IsWord(t, "CASE"))
             ++depth;
@@ -178,6 +180,7 @@ void AddDayRanges(QList<SqlToken>& tk, const SqlDialect::ColumnKindLookup& kindO
     const QList<int> sig = Significant(tk);
     QMap<int, QString> inserts; // token index to insert after, text
     for (int w = 0; w < sig.size(); ++w) {
+        Tick(w);
         if (!IsWord(tk[sig[w]], "WHERE"))
             continue;
         QHash<QString, std::array<DatePartCondition, 3>> found;
@@ -207,7 +210,9 @@ void AddDayRanges(QList<SqlToken>& tk, const SqlDialect::ColumnKindLookup& kindO
                 QString(" AND (%1 >= %2 AND %1 < %3)").arg(column, bound.arg(0), bound.arg(1));
         }
     }
+    qsizetype walked = 0;
     for (auto it = inserts.cend(); it != inserts.cbegin();) {
+        Tick(walked++);
         --it;
         tk.insert(it.key() + 1, SqlToken{SqlToken::Symbol, it.value()});
     }
@@ -352,6 +357,7 @@ void SqlDialect::WrapDateValues(DialectStatement& st, const ColumnKindLookup& ki
         const QString table = NameOf(tk[sig[1]]);
         int end = tk.size(), depth = 0;
         for (int i = sig[2] + 1; i < tk.size() && end == tk.size(); ++i) {
+            Tick(i);
             depth += IsSymbol(tk[i], "(") ? 1 : IsSymbol(tk[i], ")") ? -1 : 0;
             if (depth == 0 && IsWord(tk[i], "WHERE"))
                 end = i;
@@ -364,7 +370,9 @@ void SqlDialect::WrapDateValues(DialectStatement& st, const ColumnKindLookup& ki
                 wrap.prepend({eq + 1, b});
         }
     }
+    qsizetype walked = 0;
     for (const auto& [a, b] : wrap) {
+        Tick(walked++);
         tk.insert(b, SqlToken{SqlToken::Symbol, ")"});
         tk.insert(a, SqlToken{SqlToken::Symbol, QString(DateValueFunction) + "("});
     }

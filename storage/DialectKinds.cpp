@@ -50,9 +50,11 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
 QList<ColumnKind> SqlDialect::SelectListKinds(const DialectStatement& st,
                                               const ColumnKindLookup& kindOf) {
     QList<SqlToken> t;
-    for (const SqlToken& token : st.Tokens)
+    for (const SqlToken& token : st.Tokens) {
+        Tick(t.size());
         if (token.Type != SqlToken::Space)
             t.append(token);
+    }
     if (t.isEmpty() || !IsWord(t[0], "SELECT"))
         return {};
     int start = 1;

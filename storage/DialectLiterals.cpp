@@ -72,6 +72,7 @@ void LiftComparedValues(QList<SqlToken>& tk, const QList<int>& sig, int firstNum
     const int where = TopLevelWord(tk, sig, 1, "WHERE");
     int depth = 0;
     for (int k = where + 1; where >= 0 && k < sig.size(); ++k) {
+        Tick(k);
         SqlToken& t = tk[sig[k]];
         depth += IsSymbol(t, "(") ? 1 : IsSymbol(t, ")") ? -1 : 0;
         if (depth < 0 || (depth == 0 && IsAnyWord(t, {"GROUP", "ORDER", "HAVING", "LIMIT", "UNION",

@@ -87,6 +87,7 @@ qsizetype NumberEnd(const QString& s, qsizetype i) {
 qsizetype QuotedEnd(const QString& s, qsizetype i, QChar quote) {
     qsizetype j = i + 1;
     while (j < s.size()) {
+        Tick(j);
         if (s[j] == quote) {
             if (j + 1 < s.size() && s[j + 1] == quote) {
                 j += 2;
@@ -124,6 +125,7 @@ QList<SqlToken> SqlDialect::Tokenize(const QString& s) {
     const qsizetype n = s.size();
     auto at = [&](qsizetype k) { return k < n ? s[k] : QChar(); };
     while (i < n) {
+        Tick(tokens.size());
         const QChar c = s[i];
         qsizetype j = i + 1;
         SqlToken::TokenType type = SqlToken::Symbol;

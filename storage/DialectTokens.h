@@ -16,6 +16,13 @@
 // asks them of every token of every statement, so they are inline.
 namespace DialectTokens {
 
+// A pass that has walked `count` tokens: every SqlDialectCheck::CheckStep of them, the reading
+// may be stopped (SqlDialectCheck).
+inline void Tick(qsizetype count) {
+    if ((count & (SqlDialectCheck::CheckStep - 1)) == SqlDialectCheck::CheckStep - 1)
+        SqlDialectCheck::Run();
+}
+
 // Digits of a number are ASCII ones only, as SQLite reads them: a full-width or Arabic-Indic
 // digit is a character of a name.
 inline bool IsDigit(QChar c) {
@@ -94,7 +101,7 @@ inline bool IsName(const SqlToken& t) {
 // The next significant token at or after `i`, or -1.
 inline int NextSignificantFrom(const QList<SqlToken>& tokens, int i) {
     while (i < tokens.size() && tokens[i].Type == SqlToken::Space)
-        ++i;
+        Tick(++i);
     return i < tokens.size() ? i : -1;
 }
 
@@ -103,9 +110,11 @@ inline QList<int> Significant(const QList<SqlToken>& tokens) {
     QList<int> result(tokens.size());
     int* out = result.data();
     int count = 0;
-    for (int i = 0; i < tokens.size(); ++i)
+    for (int i = 0; i < tokens.size(); ++i) {
+        Tick(i);
         if (tokens[i].Type != SqlToken::Space)
             out[count++] = i;
+    }
     result.resize(count);
     return result;
 }
@@ -130,6 +139,7 @@ inline QList<QPair<int, int>> SplitTopLevel(const QList<SqlToken>& tokens, int f
     QList<QPair<int, int>> parts;
     int depth = 0, start = from;
     for (int i = from; i < to; ++i) {
+        Tick(i);
         const SqlToken& t = tokens[i];
         depth += IsSymbol(t, "(") ? 1 : IsSymbol(t, ")") ? -1 : 0;
         if (depth == 0 && IsSymbol(t, ",")) {
@@ -145,6 +155,7 @@ inline QList<QPair<int, int>> SplitTopLevel(const QList<SqlToken>& tokens, int f
 inline int Closing(const QList<SqlToken>& tokens, int open) {
     int depth = 0;
     for (int i = open; i < tokens.size(); ++i) {
+        Tick(i);
         depth += IsSymbol(tokens[i], "(") ? 1 : IsSymbol(tokens[i], ")") ? -1 : 0;
         if (depth == 0)
             return i;
@@ -154,7 +165,9 @@ inline int Closing(const QList<SqlToken>& tokens, int open) {
 
 // The text names one of the functions the date conditions are rewritten from (UseDateRanges).
 inline bool CallsDateFunctions(const QList<SqlToken>& tk) {
-    return std::any_of(tk.cbegin(), tk.cend(), [](const SqlToken& t) {
+    qsizetype walked = 0;
+    return std::any_of(tk.cbegin(), tk.cend(), [&walked](const SqlToken& t) {
+        Tick(walked++);
         return IsAnyWord(t, {"CDBL", "YEAR", "MONTH", "DAY"});
     });
 }
@@ -169,6 +182,7 @@ inline int TopLevelWord(const QList<SqlToken>& tk, const QList<int>& sig, int fr
                         const char* word) {
     int depth = 0;
     for (int k = from; k < sig.size(); ++k) {
+        Tick(k);
         depth += IsSymbol(tk[sig[k]], "(") ? 1 : IsSymbol(tk[sig[k]], ")") ? -1 : 0;
         if (depth == 0 && IsWord(tk[sig[k]], word))
             return k;

@@ -1,5 +1,6 @@
 #include "Statement.h"
 
+#include "ClientRules.h"
 #include "Connection.h"
 #include "SqlError.h"
 #include "base/DateTime.h"
@@ -32,7 +33,12 @@ ColumnKind KindOfValue(int type) {
 
 SqlStatement::SqlStatement(SqlConnection* connection, const QString& sql, SqlTextForm form)
     : FConnection(connection), FDb(connection->Handle()), FSql(sql) {
+    const SqlDialectCheck check = ReadingCheck();
     const SqlReading reading = SqlDialect::Read(sql, form);
+    if (form == SqlTextForm::OneStatement)
+        if (const QString refusal = MarkersRefusal(int(reading.Parameters.size()));
+            !refusal.isEmpty())
+            throw ESqlError(refusal, SQLITE_ERROR, sql);
     FParamNames = reading.Parameters;
     MakeParts(reading, form == SqlTextForm::OneStatement);
     FValues.resize(FParamNames.size());
@@ -42,6 +48,13 @@ SqlStatement::SqlStatement(SqlConnection* connection, const QString& sql, SqlTex
     // longer text wait for their turn, as they may need what the ones before them make.
     if (FParts.size() == 1)
         PreparePart(0);
+}
+
+SqlDialectCheck SqlStatement::ReadingCheck() const {
+    return SqlDialectCheck([connection = FConnection] {
+        if (connection->MustStop())
+            throw ESqlError(connection->StopMessage(), SQLITE_INTERRUPT);
+    });
 }
 
 SqlStatement::~SqlStatement() {
@@ -90,6 +103,7 @@ void SqlStatement::MakeParts(const SqlReading& reading, bool client) {
 void SqlStatement::PreparePart(int index) {
     if (const Part& prepared = std::as_const(FParts)[index]; prepared.Handle || prepared.Action)
         return;
+    const SqlDialectCheck check = ReadingCheck();
     if (!FConnection->PreparePart(FParts[index], FLeases)) {
         // Its tables attached anew, the statement is translated anew under their columns.
         const bool client = FParts[index].Client;
@@ -342,6 +356,7 @@ void SqlStatement::Renew(bool look) {
     if (p.Stamp == FConnection->SchemaStamp())
         return;
     const bool client = p.Client;
+    const SqlDialectCheck check = ReadingCheck();
     sqlite3_finalize(p.Handle);
     FLeases.clear(); // its one part takes its tables again
     ForgetColumns();
@@ -408,6 +423,7 @@ void SqlStatement::KindsOfExpressions() {
     if (std::none_of(FColumns.cbegin(), FColumns.cend(),
                      [](const ColumnInfo& c) { return c.Kind == ColumnKind::Unknown; }))
         return;
+    const SqlDialectCheck check = ReadingCheck();
     const QList<ColumnKind> kinds = SqlDialect::SelectListKinds(source, kindOf);
     if (kinds.size() != FColumns.size())
         return;

@@ -127,6 +127,9 @@ private:
         QList<ColumnInfo> Columns; // a query's, as described when it was kept
     };
     SqlStatement(SqlConnection* connection, const QString& sql, SqlTextForm form);
+    // While alive, the text's reading on this thread stops with SQLITE_INTERRUPT once the
+    // connection's statement must stop (SqlRunLimit: past its time-out, or interrupted).
+    SqlDialectCheck ReadingCheck() const;
     // The parts of the text's statements.
     void MakeParts(const SqlReading& reading, bool client);
     void PreparePart(int index);

@@ -49,6 +49,31 @@ TEST_F(Odbc, ConnectsByDataSourceAndByConnectString) {
     EXPECT_EQ(written->Value(0).toString(), "x");
 }
 
+// A device is no database file, nor is the root folder a folder of table files: both are
+// refused as a missing file is, before anything is opened, so no journal or table file is
+// written there.
+TEST_F(Odbc, ADeviceOrTheRootFolderIsNoData) {
+    ASSERT_TRUE(QFile::link("/dev/zero", Temp.File("ZERO.MDB")));
+    const QStringList rootTables = QDir("/").entryList({"*.DB"}, QDir::Files);
+    for (const QString& data :
+         {QString("DBQ=/dev/null"), QString("DBQ=/dev/zero"), "DBQ=" + Temp.File("zero.mdb"),
+          QString("DefaultDir=/"), QString("DefaultDir=/tmp/..")}) {
+        const QString driver = data.startsWith("DBQ") ? AccessDriverName : ParadoxDriverName;
+        EXPECT_EQ(DriverConnect(QString("DRIVER={%1};%2").arg(driver, data)), SQL_ERROR)
+            << data.toStdString();
+        EXPECT_EQ(Diag(SQL_HANDLE_DBC, Dbc).substr(0, 5), "08001") << data.toStdString();
+        EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &St), SQL_ERROR) << data.toStdString();
+        St = nullptr;
+    }
+    EXPECT_FALSE(QFile::exists("/dev/null-journal"));
+    EXPECT_FALSE(QFile::exists("/dev/zero-journal"));
+    EXPECT_EQ(QDir("/").entryList({"*.DB"}, QDir::Files), rootTables);
+    // The data folder itself, through a name that is not yet its canonical one, still serves.
+    EXPECT_TRUE(SQL_SUCCEEDED(
+        DriverConnect(QString("DRIVER={%1};DefaultDir=%2/.").arg(ParadoxDriverName, Temp.Path()))))
+        << Diag(SQL_HANDLE_DBC, Dbc);
+}
+
 TEST_F(Odbc, BlockFetchInEveryOrientation) {
     Connect();
     MakeTwentyFiveRows();

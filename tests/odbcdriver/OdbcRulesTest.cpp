@@ -635,3 +635,87 @@ TEST_F(Odbc, TextLongerThanItsFieldIsRefused) {
     EXPECT_EQ(run(QString(10, QChar(0x5C71)).toUtf8()), SQL_SUCCESS) << Diag(SQL_HANDLE_STMT, St);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM M_個人情報"), 1);
 }
+
+// A client counts a statement's markers in an SQLSMALLINT: a statement with more than it holds
+// is refused as it is prepared (directly or run at once), so no count wraps round; up to it
+// every marker is counted.
+TEST_F(Odbc, MoreMarkersThanAClientCanCountAreRefusedAtPrepare) {
+    Connect();
+    const struct {
+        int Markers;
+        SQLRETURN Answer;
+    } cases[] = {{32767, SQL_SUCCESS}, {32768, SQL_ERROR}, {40000, SQL_ERROR}, {65537, SQL_ERROR}};
+    for (const auto& c : cases) {
+        QByteArray sql = "SELECT 1 WHERE 1 IN (?" + QByteArray(",?").repeated(c.Markers - 1) + ")";
+        SQLFreeStmt(St, SQL_CLOSE);
+        EXPECT_EQ(SQLPrepare(St, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), c.Answer)
+            << c.Markers;
+        if (c.Answer == SQL_SUCCESS) {
+            SQLSMALLINT count = -1;
+            SQLNumParams(St, &count);
+            EXPECT_EQ(count, c.Markers);
+            continue;
+        }
+        const std::string diag = Diag(SQL_HANDLE_STMT, St);
+        EXPECT_EQ(diag.substr(0, 5), "HY000") << diag;
+        EXPECT_NE(diag.find("too many SQL variables"), std::string::npos) << diag;
+        EXPECT_EQ(SQLExecDirect(St, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_ERROR);
+        EXPECT_EQ(State(SQL_HANDLE_STMT, St), "HY000") << c.Markers;
+    }
+}
+
+// A statement's query time-out counts from the call and covers the reading of its text: 50 MB
+// of terms, whose reading alone takes many seconds, end at the time-out, whether the text is
+// prepared or run at once, and the connection goes on. (How soon: docs/PERFORMANCE.md.)
+TEST_F(Odbc, TheTimeOutCoversTheReadingOfALongText) {
+    Connect();
+    QByteArray sql = "SELECT 1" + QByteArray("+1").repeated(25 << 20);
+    SQLSetStmtAttr(St, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0);
+    auto* text = reinterpret_cast<SQLCHAR*>(sql.data());
+    EXPECT_EQ(SQLExecDirect(St, text, SQLINTEGER(sql.size())), SQL_ERROR);
+    EXPECT_EQ(Diag(SQL_HANDLE_STMT, St), "HYT00: Timeout expired");
+    EXPECT_EQ(SQLPrepare(St, text, SQLINTEGER(sql.size())), SQL_ERROR);
+    EXPECT_EQ(Diag(SQL_HANDLE_STMT, St), "HYT00: Timeout expired");
+    EXPECT_EQ(Count("SELECT 1 + 1"), 2);
+}
+
+// A value longer than a client could need, made by a function or written in the text, and a
+// text too long for SQLite once read, are refused at once with 22001; up to the longest a
+// client takes (16 MiB) a value is made and stored.
+TEST_F(Odbc, AValuePastTheLongestAClientTakesIsRefused) {
+    Connect();
+    MustExec("CREATE TABLE m (t LONGTEXT)");
+    const QByteArray past(30 << 20, 'x');
+    const struct {
+        QByteArray Sql;
+        const char* Answer; // the first value, or the refusal's message
+    } cases[] = {
+        {"SELECT length(zeroblob(16777216))", "16777216"},
+        {"INSERT INTO m (t) VALUES ('" + QByteArray(1 << 20, 'x') + "')", nullptr},
+        {"SELECT length(t) FROM m", "1048576"},
+        {"SELECT length(zeroblob(16777217))", "string or blob too big"},
+        {"SELECT length(randomblob(1000000000))", "string or blob too big"},
+        {"SELECT length('" + past + "')", "statement too long"},
+        {"INSERT INTO m (t) VALUES ('" + past + "')", "string or blob too big"},
+    };
+    for (auto c : cases) {
+        const std::string what = c.Sql.left(60).toStdString();
+        SQLFreeStmt(St, SQL_CLOSE);
+        const SQLRETURN rc =
+            SQLExecDirect(St, reinterpret_cast<SQLCHAR*>(c.Sql.data()), SQLINTEGER(c.Sql.size()));
+        if (c.Answer && !isdigit(c.Answer[0])) {
+            EXPECT_EQ(rc, SQL_ERROR) << what;
+            EXPECT_EQ(Diag(SQL_HANDLE_STMT, St), std::string("22001: ") + c.Answer) << what;
+            continue;
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(rc)) << what << " " << Diag(SQL_HANDLE_STMT, St);
+        if (!c.Answer)
+            continue;
+        char value[32] = {0};
+        SQLLEN ind = 0;
+        ASSERT_EQ(SQLFetch(St), SQL_SUCCESS) << what;
+        SQLGetData(St, 1, SQL_C_CHAR, value, sizeof value, &ind);
+        EXPECT_STREQ(value, c.Answer) << what;
+    }
+    EXPECT_EQ(Count("SELECT count(*) FROM m"), 1);
+}

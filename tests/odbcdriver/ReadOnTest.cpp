@@ -1,5 +1,5 @@
 // A long result: its first rows are read at the execution, the rest on another thread while
-// the client fetches.
+// the client fetches, never far ahead of it.
 #include "OdbcFixture.h"
 
 #include "storage/Connection.h"
@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <sqlite3.h>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -52,6 +56,28 @@ struct LongResult : Odbc {
         return values;
     }
 };
+
+// The resident memory of the test program, in kB.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        long kb = 0;
+        if (key == "VmRSS:" && status >> kb)
+            return kb;
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
+}
+
+// Another program's write, waiting for a lock up to `waitMs`.
+void Write(const QString& databaseFile, const char* sql, int waitMs = 0) {
+    sqlite3* other = nullptr;
+    sqlite3_open(databaseFile.toUtf8().constData(), &other);
+    sqlite3_busy_timeout(other, waitMs);
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, sql, nullptr, nullptr, nullptr))
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
 
 std::vector<int> OneTo(int last) {
     std::vector<int> values(size_t(last), 0);
@@ -190,12 +216,7 @@ TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnc
         // It takes a millisecond or two; a loaded machine is given a lot more.
         EXPECT_LT(timer.elapsed(), 1000);
         // SQLite's read lock is let go: another program writes at once.
-        sqlite3* other = nullptr;
-        sqlite3_open((Temp.Path() + "/" + DatabaseFileName).toUtf8().constData(), &other);
-        EXPECT_EQ(SQLITE_OK,
-                  sqlite3_exec(other, "INSERT INTO t (n) VALUES (0)", nullptr, nullptr, nullptr))
-            << sqlite3_errmsg(other);
-        sqlite3_close(other);
+        Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)");
     }
     EXPECT_EQ(Rows + 5, Count("SELECT COUNT(*) FROM t"));
 }
@@ -204,8 +225,11 @@ TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
     QProcess client;
     client.start(QCoreApplication::applicationDirPath() + "/odbc_memory_limit",
                  {"DSN=ZorarareVUZU",
-                  // Rows read on past the memory, one value past it, then a query as before.
-                  "SELECT a.n FROM t a, t b", "SELECT zeroblob(100000000) FROM t WHERE n = 1",
+                  // Rows read on past the memory, one row past it (no value may be as long
+                  // alone), then a query as before.
+                  "SELECT a.n FROM t a, t b",
+                  "SELECT 1, zeroblob(16000000), zeroblob(16000000), zeroblob(16000000), "
+                  "zeroblob(16000000), zeroblob(16000000) FROM t WHERE n = 1",
                   "SELECT COUNT(*) FROM t"});
     ASSERT_TRUE(client.waitForFinished(120000));
     if (client.exitCode() == 77)
@@ -213,6 +237,112 @@ TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
     EXPECT_EQ(QProcess::NormalExit, client.exitStatus());
     EXPECT_EQ(0, client.exitCode()) << client.readAllStandardError().toStdString();
     EXPECT_EQ("HY001\nHY001\n10000\n", client.readAllStandardOutput().toStdString());
+}
+
+// A query of three million rows, through a forward-only cursor as most clients read: its
+// execution returns with the first rows read, and SQLRowCount says -1 at once, without waiting
+// for the rest; it tells the rows once the last has been fetched.
+TEST_F(LongResult, ACountOfMillionsOfRowsComesOnceTheLastIsFetched) {
+    constexpr SQLULEN Rowset = 1000;
+    SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                   0);
+    SQLSetStmtAttr(St, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(Rowset), 0);
+    std::vector<SQLINTEGER> a(Rowset), b(Rowset);
+    std::vector<SQLLEN> aInd(Rowset), bInd(Rowset);
+    SQLBindCol(St, 1, SQL_C_SLONG, a.data(), 0, aInd.data());
+    SQLBindCol(St, 2, SQL_C_SLONG, b.data(), 0, bInd.data());
+    SQLCHAR sql[] = "SELECT a.n, b.n FROM t a, t b WHERE b.n <= 300";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(St, sql, SQL_NTS)) << Diag(SQL_HANDLE_STMT, St);
+    ASSERT_EQ(SQL_SUCCESS, SQLExecute(St)) << Diag(SQL_HANDLE_STMT, St);
+    SQLLEN count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(St, &count));
+    EXPECT_EQ(-1, count);
+    int64_t rows = 0, sum = 0;
+    SQLRETURN last = SQL_SUCCESS;
+    while (SQL_SUCCEEDED(last = SQLFetch(St))) {
+        for (SQLULEN i = 0; i < Fetched; ++i)
+            sum += a[i] + b[i];
+        rows += int64_t(Fetched);
+        if (rows == 1500000) {
+            SQLRowCount(St, &count);
+            EXPECT_EQ(-1, count);
+        }
+    }
+    EXPECT_EQ(SQL_NO_DATA, last) << Diag(SQL_HANDLE_STMT, St);
+    EXPECT_EQ(3000000, rows);
+    EXPECT_EQ(int64_t(300) * Rows * (Rows + 1) / 2 + int64_t(Rows) * 300 * 301 / 2, sum);
+    SQLRowCount(St, &count);
+    EXPECT_EQ(3000000, count);
+}
+
+// A query that never ends, read slowly for half a minute through a forward-only cursor: the
+// reader keeps only a room of rows ahead of the client, and lets go of the rows fetched, so the
+// program's memory stays where it was; the time the reader waits for the client does not count
+// against the query time-out. SQLCancel then ends the reading, and another program writes
+// without another call of the client's (the driver manager takes the cancel for a close).
+TEST_F(LongResult, ANeverEndingQueryReadSlowlyTakesNoMoreMemory) {
+    constexpr long MostGrowthKb = 4096;
+    SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                   0);
+    SQLSetStmtAttr(St, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
+    SQLCHAR name[11] = {};
+    SQLLEN nameInd[20] = {};
+    MustExec("SELECT a.n, b.name FROM t a, t b, t c, t d");
+    auto fetchFor = [&](std::chrono::seconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        long highest = 0;
+        while (std::chrono::steady_clock::now() < end && highest >= 0) {
+            const SQLRETURN rc = SQLFetch(St);
+            EXPECT_EQ(SQL_SUCCESS, rc) << Diag(SQL_HANDLE_STMT, St);
+            EXPECT_EQ(SQL_SUCCESS, SQLGetData(St, 2, SQL_C_CHAR, name, sizeof name, nameInd));
+            if (rc != SQL_SUCCESS)
+                return -1L;
+            highest = std::max(highest, ResidentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return highest;
+    };
+    fetchFor(std::chrono::seconds(1));
+    const long start = ResidentKb();
+    // A reader that did not wait would take gigabytes meanwhile: the reading stops at the first
+    // step past the bound.
+    long highest = start;
+    bool fetching = true;
+    for (int second = 0; second < 29 && fetching && highest - start <= MostGrowthKb; ++second) {
+        const long now = fetchFor(std::chrono::seconds(1));
+        fetching = now >= 0;
+        highest = std::max(highest, now);
+    }
+    ASSERT_TRUE(fetching);
+    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
+
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(St));
+    Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)", 10000);
+}
+
+// A forward-only cursor lets go of the rows it moved past: no fetch moves back to them, nor
+// can the cursor be made to scroll while its result is open, and the rows after them come as
+// they should.
+TEST_F(LongResult, AForwardOnlyCursorNeverMovesBack) {
+    SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                   0);
+    MustExec("SELECT n FROM t ORDER BY n");
+    std::vector<int> values;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(St));
+        values.insert(values.end(), N, N + Fetched);
+    }
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttr(St, SQL_ATTR_CURSOR_SCROLLABLE,
+                                        reinterpret_cast<SQLPOINTER>(SQL_SCROLLABLE), 0));
+    for (const SQLSMALLINT orientation : {SQL_FETCH_FIRST, SQL_FETCH_PRIOR, SQL_FETCH_ABSOLUTE}) {
+        EXPECT_EQ(SQL_ERROR, SQLFetchScroll(St, orientation, 1)) << orientation;
+        EXPECT_EQ("HY106", Diag(SQL_HANDLE_STMT, St).substr(0, 5)) << orientation;
+    }
+    SQLRETURN last = SQL_SUCCESS;
+    const std::vector<int> rest = FetchRest(last);
+    values.insert(values.end(), rest.begin(), rest.end());
+    EXPECT_EQ(SQL_NO_DATA, last);
+    EXPECT_EQ(OneTo(Rows), values);
 }
 
 } // namespace

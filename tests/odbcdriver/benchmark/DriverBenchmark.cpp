@@ -4,7 +4,12 @@
 //   many failed.
 // - A month of 100,000 log rows fetched through the driver manager and the driver (in this
 //   program, and by unixODBC's isql), against the sqlite3 shell reading the same file.
-// - A result of millions of rows closed while it is still read on (BM_CloseLongResult).
+// - A result of millions of rows closed, freed or disconnected while it is still read on
+//   (BM_DropLongResult); executed and counted before its rows are read (BM_ExecuteLongResult);
+//   fetched to its end, and a never-ending one read slowly, with the program's resident memory
+//   (BM_FetchLongResult, BM_ReadSlowly).
+// - What a hostile statement costs before its answer (BM_HostileStatement): a long text under
+//   a time-out, a value past the longest a client takes, too many markers.
 // - The cost of one statement (BM_Statement): a point SELECT and an INSERT with their values in
 //   the text, and the same kept prepared, through both data sources, against Debian's SQLite
 //   ODBC driver (libsqliteodbc) on the same file, set to the same journal and sync. Skipped
@@ -20,8 +25,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
 #include <sql.h>
 #include <sqlext.h>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -182,24 +191,203 @@ void BM_FetchAsText(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchAsText)->Unit(benchmark::kMillisecond);
 
-// A result of 3.6 million rows (the month's rows 36 times) closed after its first row, while
-// the rest is still being read on: the close stops the reading. Timed: the close alone.
-void BM_CloseLongResult(benchmark::State& state) {
-    Client client(FullMonth().FolderConnect());
-    const QByteArray sql = ("SELECT a.autoNum, a.個人コード FROM " + LogTable + " a, " + LogTable +
-                            " b WHERE b.autoNum <= 36")
-                               .toUtf8();
+// The resident memory of this program, in kB.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+        long kb = 0;
+        if (key == "VmRSS:" && status >> kb)
+            return kb;
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
+}
+
+// 3.6 million rows: the month's rows 36 times.
+QByteArray LongResultSql() {
+    return ("SELECT a.autoNum, a.個人コード FROM " + LogTable + " a, " + LogTable +
+            " b WHERE b.autoNum <= 36")
+        .toUtf8();
+}
+
+// A long result dropped after its first row, while the rest is still being read on: closed
+// (0), its statement freed (1), or its connection ended (2). Timed: the drop alone.
+void BM_DropLongResult(benchmark::State& state) {
+    const QByteArray sql = LongResultSql();
     for (auto _ : state) {
+        Client client(FullMonth().FolderConnect());
         client.Exec(sql.constData());
         if (SQLFetch(client.St) != SQL_SUCCESS)
             state.SkipWithError("no first row");
         QElapsedTimer timer;
         timer.start();
-        SQLFreeStmt(client.St, SQL_CLOSE);
+        if (state.range(0) == 0) {
+            SQLFreeStmt(client.St, SQL_CLOSE);
+        } else if (state.range(0) == 1) {
+            SQLFreeHandle(SQL_HANDLE_STMT, client.St);
+            client.St = nullptr;
+        } else {
+            SQLDisconnect(client.Dbc); // frees the statement too
+            client.St = nullptr;
+        }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_CloseLongResult)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DropLongResult)
+    ->ArgName("close_free_disconnect")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A long result prepared and executed through a forward-only cursor, as most clients read:
+// timed, SQLExecute and SQLRowCount; the count they give (-1: still read on) and the growth of
+// the program's memory by then.
+void BM_ExecuteLongResult(benchmark::State& state) {
+    Client client(FullMonth().FolderConnect());
+    QByteArray sql = LongResultSql();
+    SQLLEN count = 0;
+    long growth = 0;
+    for (auto _ : state) {
+        SQLFreeStmt(client.St, SQL_CLOSE);
+        SQLPrepare(client.St, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        const long before = ResidentKb();
+        QElapsedTimer timer;
+        timer.start();
+        if (SQLExecute(client.St) != SQL_SUCCESS || SQLRowCount(client.St, &count) != SQL_SUCCESS)
+            state.SkipWithError("the execution failed");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        growth = ResidentKb() - before;
+    }
+    SQLFreeStmt(client.St, SQL_CLOSE);
+    state.counters["count"] = double(count);
+    state.counters["growth_kB"] = double(growth);
+}
+BENCHMARK(BM_ExecuteLongResult)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The long result fetched to its end, a row a fetch into bound columns, through a forward-only
+// (0) or a static (1) cursor: the count once the last row is fetched, and the highest growth
+// of the program's memory meanwhile, looked at every 100,000 rows.
+void BM_FetchLongResult(benchmark::State& state) {
+    Client client(FullMonth().FolderConnect());
+    SQLSetStmtAttr(
+        client.St, SQL_ATTR_CURSOR_TYPE,
+        reinterpret_cast<SQLPOINTER>(state.range(0) ? SQL_CURSOR_STATIC : SQL_CURSOR_FORWARD_ONLY),
+        0);
+    const QByteArray sql = LongResultSql();
+    SQLLEN count = 0;
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = ResidentKb();
+        client.Exec(sql.constData());
+        SQLINTEGER number = 0;
+        char code[32];
+        SQLLEN ind[2];
+        SQLBindCol(client.St, 1, SQL_C_SLONG, &number, 0, &ind[0]);
+        SQLBindCol(client.St, 2, SQL_C_CHAR, code, sizeof code, &ind[1]);
+        for (int rows = 0; SQLFetch(client.St) == SQL_SUCCESS;)
+            if (++rows % 100000 == 0)
+                growth = std::max(growth, ResidentKb() - before);
+        SQLRowCount(client.St, &count);
+        SQLFreeStmt(client.St, SQL_UNBIND);
+        SQLFreeStmt(client.St, SQL_CLOSE);
+    }
+    state.counters["count"] = double(count);
+    state.counters["growth_kB"] = double(growth);
+}
+BENCHMARK(BM_FetchLongResult)
+    ->ArgName("static")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A query that never ends (the month's rows joined with themselves three times), read through
+// a forward-only cursor a rowset of 100 rows every 10 ms for the given seconds, under a time-out
+// of 5 s, then cancelled: the program's memory at the first second and its highest after it,
+// and the rows read.
+void BM_ReadSlowly(benchmark::State& state) {
+    Client client(FullMonth().FolderConnect());
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(client.St, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
+    SQLSetStmtAttr(client.St, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(100), 0);
+    SQLSetStmtAttr(client.St, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    const QByteArray sql = ("SELECT a.autoNum, b.個人コード FROM " + LogTable + " a, " + LogTable +
+                            " b, " + LogTable + " c")
+                               .toUtf8();
+    long first = 0, highest = 0, rows = 0;
+    for (auto _ : state) {
+        client.Exec(sql.constData());
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(state.range(0));
+        for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+            if (SQLFetch(client.St) != SQL_SUCCESS) {
+                state.SkipWithError("a fetch failed");
+                break;
+            }
+            rows += long(fetched);
+            if (now - start < std::chrono::seconds(1))
+                first = ResidentKb();
+            else
+                highest = std::max(highest, ResidentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        SQLCancel(client.St);
+        SQLFreeStmt(client.St, SQL_CLOSE);
+    }
+    state.counters["first_kB"] = double(first);
+    state.counters["highest_kB"] = double(highest);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ReadSlowly)
+    ->ArgName("seconds")
+    ->Arg(30)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// What a hostile statement costs before its answer, with a time-out of 2 s: 50 MB of terms
+// (0), a value made past the longest a client takes (1), 30 MB written in the text (2), 40,000
+// markers (3). Timed: SQLExecDirect; it must fail, with the SQLSTATE given as a counter.
+void BM_HostileStatement(benchmark::State& state) {
+    Client client(FullMonth().FolderConnect());
+    SQLSetStmtAttr(client.St, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0);
+    QByteArray sql;
+    switch (state.range(0)) {
+    case 0:
+        sql = "SELECT 1" + QByteArray("+1").repeated(25 << 20);
+        break;
+    case 1:
+        sql = "SELECT length(randomblob(1000000000))";
+        break;
+    case 2:
+        sql = "SELECT length('" + QByteArray(30 << 20, 'x') + "')";
+        break;
+    default:
+        sql = "SELECT 1 WHERE 1 IN (?" + QByteArray(",?").repeated(39999) + ")";
+        break;
+    }
+    SQLCHAR sqlState[6] = {0};
+    for (auto _ : state) {
+        SQLFreeStmt(client.St, SQL_CLOSE);
+        QElapsedTimer timer;
+        timer.start();
+        if (SQL_SUCCEEDED(SQLExecDirect(client.St, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                        SQLINTEGER(sql.size()))))
+            state.SkipWithError("the statement ran");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        SQLINTEGER native;
+        SQLCHAR message[256];
+        SQLSMALLINT length;
+        SQLGetDiagRec(SQL_HANDLE_STMT, client.St, 1, sqlState, &native, message, sizeof message,
+                      &length);
+    }
+    state.SetLabel(reinterpret_cast<const char*>(sqlState));
+}
+BENCHMARK(BM_HostileStatement)
+    ->ArgName("case")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 // The same rows through unixODBC's isql and the driver, its output thrown away.
 void BM_Isql(benchmark::State& state) {
