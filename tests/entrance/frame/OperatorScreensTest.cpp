@@ -724,7 +724,7 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
 // report of some 400 pages.
 TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
     AddTodaysRecords(20000);
-    bool barBeforePages = false;
+    bool barBeforePages = false, pictured = false;
     QList<int> values;
     QTimer look; // stands for the window system's requests, due as soon as events run
     look.setInterval(0);
@@ -739,10 +739,8 @@ TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
         if (rptPreview->isVisible())
             return;
         const int value = wait->PBar1->value();
-        if (!values.contains(value) && values.size() < 40)
-            wait->grab().save(QString("%1/TfrmMessage_pages_%2.png")
-                                  .arg(TestOutputFolder())
-                                  .arg(value, 2, 10, QChar('0')));
+        if (!pictured && value > 0 && value < wait->PBar1->maximum()) // part-way through a page
+            pictured = wait->grab().save(TestOutputFolder() + "/TfrmMessage_pages.png");
         values << value;
     });
     look.start();
