@@ -177,16 +177,38 @@ TEST(StagedSet, AStagedLinkOfItsLiveFileIsInPlaceAlready) {
 }
 
 // A staging folder that leads back into the data folder (a link made by hand) never takes a
-// data file: a mark seen through it names the file that would have to move onto itself.
+// data file: a mark seen through it names the file that would have to move onto itself; without
+// a mark, the next restore drops the link, not what it leads to.
 TEST(StagedSet, AStagingFolderThatLeadsIntoTheDataFolderTakesNoDataFile) {
     TempFolder temp;
-    ASSERT_TRUE(Write(temp.File("A.DB"), "live"));
     ASSERT_TRUE(QFile::link(temp.Path(), temp.File("Restore")));
+    QStringList live;
+    for (int i = 0; i < 20; ++i) {
+        live << QString("T%1.DB").arg(i);
+        ASSERT_TRUE(Write(temp.File(live.last()), "live"));
+    }
+    live.sort();
+    const auto tables = [&temp] {
+        return QDir(temp.Path())
+            .entryList({"*.DB"}, QDir::Files, QDir::Name)
+            .join(' ')
+            .toStdString();
+    };
     ASSERT_TRUE(Write(temp.File("Restore/.ready"), ""));
     const StagedSet::Blocker blocker = StagedSet::FinishInterrupted(temp.Path());
     EXPECT_EQ(blocker.Why, StagedSet::Blocker::Stays);
-    EXPECT_EQ(blocker.File, temp.File("A.DB"));
-    EXPECT_EQ(Bytes(temp.File("A.DB")), "live");
+    EXPECT_EQ(QFileInfo(blocker.File).path(), temp.Path());
+    EXPECT_EQ(tables(), live.join(' ').toStdString());
+
+    ASSERT_TRUE(QFile::remove(temp.File(".ready")));
+    {
+        const StagedSet set(temp.Path());
+        EXPECT_TRUE(set.Ready());
+        EXPECT_FALSE(QFileInfo(temp.File("Restore")).isSymLink());
+    }
+    EXPECT_EQ(tables(), live.join(' ').toStdString());
+    for (const QString& name : live)
+        EXPECT_EQ(Bytes(temp.File(name)), "live") << name.toStdString();
 }
 
 // A file put into the staging folder while the set moves keeps the mark, named, and the next
