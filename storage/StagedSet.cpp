@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,15 @@ void Stop(StagedSet::Step step) {
 QString FolderOf(const QString& file) {
     const qsizetype slash = file.lastIndexOf('/');
     return slash < 0 ? QString(".") : slash == 0 ? QString("/") : file.left(slash);
+}
+
+// Removes the staging folder `staging` with what it holds. One that is a link (made by hand) goes
+// as a link: what it leads to, the data folder itself perhaps, is never emptied.
+void RemoveStaging(const QString& staging) {
+    if (QFileInfo(staging).isSymLink())
+        QFile::remove(staging);
+    else
+        QDir(staging).removeRecursively();
 }
 
 // Removes `file` when it is there; false when it stays.
@@ -256,7 +266,7 @@ StagedSet::StagedSet(const QString& folder) : FFolder(QDir(folder).absolutePath(
         return;
     }
     // What an earlier staging left unmarked never went live: it is dropped.
-    QDir(StagingOf(FFolder)).removeRecursively();
+    RemoveStaging(StagingOf(FFolder));
     if (!QDir().mkpath(StagingOf(FFolder)))
         FLock.reset();
 }
@@ -265,7 +275,7 @@ StagedSet::~StagedSet() {
     FHolds.clear();
     if (!Ready() || IsMarked(FFolder))
         return;
-    QDir(StagingOf(FFolder)).removeRecursively();
+    RemoveStaging(StagingOf(FFolder));
 }
 
 QString StagedSet::StagedFile(const QString& name) const {
@@ -336,7 +346,7 @@ StagedSet::Blocker StagedSet::MoveStaged(const QString& folder) {
                    StagingOf(folder) + "/" + left.first()};
     if (SyncToDisk(folder) && unmoved.IsNone()) {
         QFile::remove(MarkOf(folder));
-        QDir(StagingOf(folder)).removeRecursively();
+        RemoveStaging(StagingOf(folder));
     }
     return unmoved;
 }

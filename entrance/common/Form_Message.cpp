@@ -76,13 +76,17 @@ void TfrmMessage::SetTexts(const QString& text, const QString& mainText) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// The first start shows the bar and paints it at once. A restart (the reports start it again
-// for every page) leaves the painting to the steps that follow: a bar painted at each restart
-// would mostly be seen empty, however far the pages have come.
+// The first start shows the bar and paints it at once. The reports start it again for every
+// page: a restart whose paint is due shows the count the bar held until then, the page just
+// built, since the time between two pages goes mostly into storing the one built. Painted at
+// the step after a restart instead, the bar would mostly be seen at its first step.
 void TfrmMessage::StartProgress(int maximum) {
+    const bool shown = !PBar1->isHidden();
+    if (shown)
+        TakeProgress();
     PBar1->setRange(0, maximum);
     FProgress = 0;
-    if (!PBar1->isHidden())
+    if (shown)
         return;
     PBar1->show();
     FitToTexts();

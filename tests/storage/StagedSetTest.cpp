@@ -23,6 +23,23 @@ bool Write(const QString& file, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// A.DB and B.DB live in `temp` as "old <name>", and staged as "new <name>": synced, with the
+// live files held, ready to be put in place. Null when a step failed.
+std::unique_ptr<StagedSet> StageNewFiles(const TempFolder& temp) {
+    for (const char* name : {"A.DB", "B.DB"})
+        if (!Write(temp.File(name), QByteArray("old ") + name))
+            return nullptr;
+    auto set = std::make_unique<StagedSet>(temp.Path());
+    if (!set->Ready())
+        return nullptr;
+    for (const char* name : {"A.DB", "B.DB"})
+        if (!Write(set->StagedFile(name), QByteArray("new ") + name))
+            return nullptr;
+    if (!set->Sync() || !set->HoldLiveFiles().IsNone())
+        return nullptr;
+    return set;
+}
+
 } // namespace
 
 // A file that cannot take its place leaves the set marked, with the files moved so far in
@@ -38,21 +55,15 @@ TEST(StagedSet, AMoveThatFailsLeavesTheSetForTheNextRun) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder temp;
-        for (const char* name : {"A.DB", "B.DB"})
-            ASSERT_TRUE(Write(temp.File(name), QByteArray("old ") + name));
         {
-            StagedSet set(temp.Path());
-            ASSERT_TRUE(set.Ready());
-            for (const char* name : {"A.DB", "B.DB"})
-                ASSERT_TRUE(Write(set.StagedFile(name), QByteArray("new ") + name));
-            ASSERT_TRUE(set.Sync());
-            ASSERT_TRUE(set.HoldLiveFiles().IsNone());
+            const std::unique_ptr<StagedSet> set = StageNewFiles(temp);
+            ASSERT_TRUE(set);
             QFile::remove(temp.File(c.obstacle));
             ASSERT_TRUE(QDir().mkpath(temp.File(c.obstacle) + "/inside"));
 
-            EXPECT_EQ(set.PutInPlace(), StagedSet::Unfinished);
-            EXPECT_EQ(set.Unmoved().File, temp.File("B.DB"));
-            EXPECT_EQ(set.Unmoved().Why, c.why);
+            EXPECT_EQ(set->PutInPlace(), StagedSet::Unfinished);
+            EXPECT_EQ(set->Unmoved().File, temp.File("B.DB"));
+            EXPECT_EQ(set->Unmoved().Why, c.why);
         }
         EXPECT_TRUE(StagedSet::IsMarked(temp.Path()));
         EXPECT_EQ(Bytes(temp.File("A.DB")), "new A.DB");
@@ -94,25 +105,19 @@ TEST(StagedSet, AFileThatMayNotBeReplacedIsNamedWithItsCause) {
         TempFolder temp;
         const QString path = QDir(temp.Path()).filePath(c.protect);
         std::unique_ptr<TFileAttribute> attribute;
-        for (const char* name : {"A.DB", "B.DB"})
-            ASSERT_TRUE(Write(temp.File(name), QByteArray("old ") + name));
         {
-            StagedSet set(temp.Path());
-            ASSERT_TRUE(set.Ready());
-            for (const char* name : {"A.DB", "B.DB"})
-                ASSERT_TRUE(Write(set.StagedFile(name), QByteArray("new ") + name));
-            ASSERT_TRUE(set.Sync());
-            ASSERT_TRUE(set.HoldLiveFiles().IsNone());
+            const std::unique_ptr<StagedSet> set = StageNewFiles(temp);
+            ASSERT_TRUE(set);
             StagedSet::AfterStep = [&](StagedSet::Step step) {
                 if (step == StagedSet::Marked)
                     attribute = std::make_unique<TFileAttribute>(path, c.attribute);
             };
-            EXPECT_EQ(set.PutInPlace(), StagedSet::Unfinished);
+            EXPECT_EQ(set->PutInPlace(), StagedSet::Unfinished);
             StagedSet::AfterStep = nullptr;
             ASSERT_TRUE(attribute && attribute->Failure().isEmpty());
-            EXPECT_EQ(set.Unmoved().Why, StagedSet::Blocker::Protected);
-            EXPECT_EQ(set.Unmoved().File, temp.File(c.blocked));
-            EXPECT_EQ(set.Unmoved().Other, QDir::cleanPath(path));
+            EXPECT_EQ(set->Unmoved().Why, StagedSet::Blocker::Protected);
+            EXPECT_EQ(set->Unmoved().File, temp.File(c.blocked));
+            EXPECT_EQ(set->Unmoved().Other, QDir::cleanPath(path));
         }
         const StagedSet::Blocker again = StagedSet::FinishInterrupted(temp.Path());
         EXPECT_EQ(again.Why, StagedSet::Blocker::Protected) << again.Message().toStdString();
@@ -172,16 +177,38 @@ TEST(StagedSet, AStagedLinkOfItsLiveFileIsInPlaceAlready) {
 }
 
 // A staging folder that leads back into the data folder (a link made by hand) never takes a
-// data file: a mark seen through it names the file that would have to move onto itself.
+// data file: a mark seen through it names the file that would have to move onto itself; without
+// a mark, the next restore drops the link, not what it leads to.
 TEST(StagedSet, AStagingFolderThatLeadsIntoTheDataFolderTakesNoDataFile) {
     TempFolder temp;
-    ASSERT_TRUE(Write(temp.File("A.DB"), "live"));
     ASSERT_TRUE(QFile::link(temp.Path(), temp.File("Restore")));
+    QStringList live;
+    for (int i = 0; i < 20; ++i) {
+        live << QString("T%1.DB").arg(i);
+        ASSERT_TRUE(Write(temp.File(live.last()), "live"));
+    }
+    live.sort();
+    const auto tables = [&temp] {
+        return QDir(temp.Path())
+            .entryList({"*.DB"}, QDir::Files, QDir::Name)
+            .join(' ')
+            .toStdString();
+    };
     ASSERT_TRUE(Write(temp.File("Restore/.ready"), ""));
     const StagedSet::Blocker blocker = StagedSet::FinishInterrupted(temp.Path());
     EXPECT_EQ(blocker.Why, StagedSet::Blocker::Stays);
-    EXPECT_EQ(blocker.File, temp.File("A.DB"));
-    EXPECT_EQ(Bytes(temp.File("A.DB")), "live");
+    EXPECT_EQ(QFileInfo(blocker.File).path(), temp.Path());
+    EXPECT_EQ(tables(), live.join(' ').toStdString());
+
+    ASSERT_TRUE(QFile::remove(temp.File(".ready")));
+    {
+        const StagedSet set(temp.Path());
+        EXPECT_TRUE(set.Ready());
+        EXPECT_FALSE(QFileInfo(temp.File("Restore")).isSymLink());
+    }
+    EXPECT_EQ(tables(), live.join(' ').toStdString());
+    for (const QString& name : live)
+        EXPECT_EQ(Bytes(temp.File(name)), "live") << name.toStdString();
 }
 
 // A file put into the staging folder while the set moves keeps the mark, named, and the next

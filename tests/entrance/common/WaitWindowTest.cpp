@@ -1,3 +1,4 @@
+#include "base/DateTime.h"
 #include "base/SysUtils.h"
 #include "entrance/common/EntranceSession.h"
 #include "entrance/common/Form_Message.h"
@@ -62,6 +63,35 @@ TEST(WaitWindowTest, ExceptionInTheMiddleClosesTheWindow) {
     RunDeferredDeletes();
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The bar takes the count at most every 50 ms. A report starts it again for every page and
+// spends most of the time between two pages storing the one built: a restart whose paint is due
+// shows the page just built whole, and the steps that follow before the next paint leave it so.
+TEST(WaitWindowTest, ARestartWhosePaintIsDueShowsThePageJustBuilt) {
+    uint32_t ticks = 1000;
+    Clock::SetTicks([&ticks] { return ticks; });
+    QWidget screen;
+    {
+        const TWaitWindowScope wait(&screen, "入退室記録を取得しています。");
+        QProgressBar* bar = EntranceSession().frmMessage->PBar1;
+        StartWaitProgress(50);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->value(), 0);
+        for (int cell = 0; cell < 50; ++cell)
+            StepWaitProgress();
+        EXPECT_EQ(bar->value(), 0) << "no paint due while the cells are printed";
+        ticks += 50;
+        StartWaitProgress(50);
+        EXPECT_EQ(bar->value(), 50) << "the page just built";
+        StepWaitProgress();
+        EXPECT_EQ(bar->value(), 50);
+        ticks += 50;
+        StepWaitProgress();
+        EXPECT_EQ(bar->value(), 2);
+    }
+    Clock::SetTicks({});
+    RunDeferredDeletes();
 }
 
 // Without a window the routines leave everything alone; closing still enables the screen.

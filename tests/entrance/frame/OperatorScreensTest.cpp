@@ -219,6 +219,25 @@ constexpr int TitleBarButtons = 100;
 // The height of a window manager's title bar over a window.
 constexpr int TitleBarHeight = 20;
 
+// A screen with a list, once it is open: the form, the list and its close button.
+struct TListScreen {
+    QWidget* Form = nullptr;
+    TCustomGrid* List = nullptr;
+    QAbstractButton* Close = nullptr;
+};
+
+// The screen `global` holds, with the list and the close button of those names; empty while no
+// screen is open.
+template <class TScreen, class TList>
+std::function<TListScreen()> ListScreen(const QPointer<TScreen>& global, TList* TScreen::*list,
+                                        QPushButton* TScreen::*close) {
+    return [&global, list, close]() -> TListScreen {
+        if (!global)
+            return {};
+        return {global.data(), global->*list, global->*close};
+    };
+}
+
 } // namespace
 
 // The person print dialog stays in front of the person screen it disabled: after its preview
@@ -724,7 +743,7 @@ TEST_F(OperatorScreens, AClickOnTheHighlightedRowLoadsIt) {
 // report of some 400 pages.
 TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
     AddTodaysRecords(20000);
-    bool barBeforePages = false;
+    bool barBeforePages = false, pictured = false;
     QList<int> values;
     QTimer look; // stands for the window system's requests, due as soon as events run
     look.setInterval(0);
@@ -739,10 +758,8 @@ TEST_F(OperatorScreens, WaitWindowBarMovesWhilePagesAreBuilt) {
         if (rptPreview->isVisible())
             return;
         const int value = wait->PBar1->value();
-        if (!values.contains(value) && values.size() < 40)
-            wait->grab().save(QString("%1/TfrmMessage_pages_%2.png")
-                                  .arg(TestOutputFolder())
-                                  .arg(value, 2, 10, QChar('0')));
+        if (!pictured && value > 0 && value < wait->PBar1->maximum()) // part-way through a page
+            pictured = wait->grab().save(TestOutputFolder() + "/TfrmMessage_pages.png");
         values << value;
     });
     look.start();
@@ -764,62 +781,47 @@ TEST_F(OperatorScreens, EscInAListFocusesTheCloseButton) {
     CreateTempLogTable(TodaysLog);
     const struct {
         const char* name;
-        std::function<QWidget*()> open; // the screen
-        std::function<TCustomGrid*()> list;
-        std::function<QAbstractButton*()> close;
+        std::function<void()> open; // as the operator opens it
+        std::function<TListScreen()> screen;
     } screens[] = {
-        {"TfrmCategorySetup",
-         [&] {
-             Main.BitBtn9->click();
-             return EntranceSession().frmCategorySetup.data();
-         },
-         [] { return EntranceSession().frmCategorySetup->CategoryGrid; },
-         [] { return EntranceSession().frmCategorySetup->btnClose; }},
-        {"TfrmUserEntry",
-         [&] {
-             Main.BitBtn11->click();
-             return EntranceSession().frmUserEntry.data();
-         },
-         [] { return EntranceSession().frmUserEntry->UserGrid; },
-         [] { return EntranceSession().frmUserEntry->btnCLOSE; }},
-        {"TfrmEntranceNowView_persons",
-         [&] {
-             Main.BitBtn2->click();
-             return EntranceSession().frmEntranceNowView.data();
-         },
-         [] { return EntranceSession().frmEntranceNowView->UserGrid; },
-         [] { return EntranceSession().frmEntranceNowView->btnClose; }},
+        {"TfrmCategorySetup", [&] { Main.BitBtn9->click(); },
+         ListScreen(EntranceSession().frmCategorySetup, &TfrmCategorySetup::CategoryGrid,
+                    &TfrmCategorySetup::btnClose)},
+        {"TfrmUserEntry", [&] { Main.BitBtn11->click(); },
+         ListScreen(EntranceSession().frmUserEntry, &TfrmUserEntry::UserGrid,
+                    &TfrmUserEntry::btnCLOSE)},
+        {"TfrmEntranceNowView_persons", [&] { Main.BitBtn2->click(); },
+         ListScreen(EntranceSession().frmEntranceNowView, &TfrmEntranceNowView::UserGrid,
+                    &TfrmEntranceNowView::btnClose)},
         {"TfrmEntranceNowView_units",
          [&] {
              Main.BitBtn2->click();
              EntranceSession().frmEntranceNowView->btnEntView->click();
-             return EntranceSession().frmEntranceNowView.data();
          },
-         [] { return EntranceSession().frmEntranceNowView->EntGrid1; },
-         [] { return EntranceSession().frmEntranceNowView->btnClose; }},
+         ListScreen(EntranceSession().frmEntranceNowView, &TfrmEntranceNowView::EntGrid1,
+                    &TfrmEntranceNowView::btnClose)},
         {"TfrmEntranceGroupNowView",
          [&] {
              Main.BitBtn19->click();
              EntranceSession().frmEntranceGroupNowViewList->Tiles().first()->btnNowIN->click();
-             return EntranceSession().frmEntranceGroupNowView.data();
          },
-         [] { return EntranceSession().frmEntranceGroupNowView->LogGrid; },
-         [] { return EntranceSession().frmEntranceGroupNowView->btnClose; }},
+         ListScreen(EntranceSession().frmEntranceGroupNowView, &TfrmEntranceGroupNowView::LogGrid,
+                    &TfrmEntranceGroupNowView::btnClose)},
     };
-    for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        QWidget* form = screen.open();
-        ASSERT_TRUE(form);
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        const TListScreen screen = c.screen();
+        ASSERT_TRUE(screen.Form);
         Settle();
-        TCustomGrid* list = screen.list();
-        ClickRow(list, list->FixedRows());
-        ASSERT_TRUE(list->hasFocus());
-        QTest::keyClick(list, Qt::Key_Escape);
-        EXPECT_TRUE(screen.close()->hasFocus())
+        ClickRow(screen.List, screen.List->FixedRows());
+        ASSERT_TRUE(screen.List->hasFocus());
+        QTest::keyClick(screen.List, Qt::Key_Escape);
+        EXPECT_TRUE(screen.Close->hasFocus())
             << "focus: "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                             : "none");
-        form->grab().save(TestOutputFolder() + "/Esc_" + screen.name + ".png");
+        screen.Form->grab().save(TestOutputFolder() + "/Esc_" + c.name + ".png");
         for (QMdiSubWindow* sub : Main.MdiArea->subWindowList())
             sub->widget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

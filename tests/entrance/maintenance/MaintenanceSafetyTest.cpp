@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +148,23 @@ struct MaintenanceSafety : ScreenFixture {
                 openings << e.Message();
             }
         return openings;
+    }
+    // Restores into the live folder as the main window asks for it, with `atMark` run once the
+    // set is marked: the message of the error that ends the restore (its opening of the data),
+    // when one does.
+    QStringList RestoreBlockedAtMark(QWidget* mainWindow, const std::function<void()>& atMark) {
+        StagedSet::AfterStep = [&atMark](StagedSet::Step step) {
+            if (step == StagedSet::Marked)
+                atMark();
+        };
+        const auto unhook = qScopeGuard([] { StagedSet::AfterStep = nullptr; });
+        answers.Texts.clear();
+        try {
+            RestoreData(mainWindow);
+        } catch (const ESqlError& e) {
+            return {e.Message()};
+        }
+        return {};
     }
     // Everything in the picked folder, hidden entries too.
     QStringList StoreEntries() const {
@@ -471,14 +489,13 @@ TEST_F(MaintenanceSafety, AnInterruptedRestoreLeavesOneWholeSet) {
 // restore say that it did not complete, and the set is finished when the folder opens next.
 TEST_F(MaintenanceSafety, ARestoreThatCannotReplaceAFileSaysItDidNotComplete) {
     MakeOldAndNewSets();
-    StagedSet::AfterStep = [this](StagedSet::Step step) {
-        if (step == StagedSet::Marked && QFile::remove(Temp.File("ENTRANCESTATE.DB")))
+    QWidget mainWindow;
+    const auto aFolderInItsPlace = [this] {
+        if (QFile::remove(Temp.File("ENTRANCESTATE.DB")))
             QDir().mkpath(Temp.File("ENTRANCESTATE.DB"));
     };
-    QWidget mainWindow;
-    answers.Texts.clear();
-    EXPECT_THROW(RestoreData(&mainWindow), ESqlError) << "the unit table cannot open yet";
-    StagedSet::AfterStep = nullptr;
+    EXPECT_EQ(RestoreBlockedAtMark(&mainWindow, aFolderInItsPlace).size(), 1)
+        << "the unit table cannot open yet";
     EXPECT_EQ(answers.Texts.mid(1),
               (QStringList{Temp.File("ENTRANCESTATE.DB") +
                                " を置き換えられませんでした（同じ名前のフォルダがあります）。\n"
@@ -517,18 +534,7 @@ TEST_F(MaintenanceSafety, AnUnfinishedRestoreNamesTheFileThatStaysAtEveryOpening
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetLive("old");
-        StagedSet::AfterStep = [&c](StagedSet::Step step) {
-            if (step == StagedSet::Marked)
-                c.block();
-        };
-        answers.Texts.clear();
-        QStringList openings;
-        try {
-            RestoreData(&mainWindow);
-        } catch (const ESqlError& e) {
-            openings << e.Message();
-        }
-        StagedSet::AfterStep = nullptr;
+        const QStringList openings = RestoreBlockedAtMark(&mainWindow, c.block);
         const QString blocked =
             table + " を置き換えられませんでした（" + c.reason + "）。\n" + c.remedy;
         EXPECT_EQ(answers.Texts.mid(1), (QStringList{blocked, NotCompleted}));
@@ -563,23 +569,13 @@ TEST_F(MaintenanceSafety, ARestoreNamesAnImmutableFileWithItsCause) {
     }
     EXPECT_EQ(Contents(Temp.Path()), (QStringList{"old", "old"}));
 
-    std::unique_ptr<TFileAttribute> immutable;
-    StagedSet::AfterStep = [&](StagedSet::Step step) {
-        if (step == StagedSet::Marked)
-            immutable = std::make_unique<TFileAttribute>(Mdb(), 'i');
-    };
-    answers.Texts.clear();
     answers.OnShown = [&blocked](QMessageBox* box) {
         if (box->text() == blocked)
             box->grab().save(TestOutputFolder() + "/RestoreData_Immutable.png");
     };
-    QStringList openings;
-    try {
-        RestoreData(&mainWindow);
-    } catch (const ESqlError& e) {
-        openings << e.Message();
-    }
-    StagedSet::AfterStep = nullptr;
+    std::unique_ptr<TFileAttribute> immutable;
+    const QStringList openings = RestoreBlockedAtMark(
+        &mainWindow, [&] { immutable = std::make_unique<TFileAttribute>(Mdb(), 'i'); });
     ASSERT_TRUE(immutable && immutable->Failure().isEmpty());
     EXPECT_EQ(answers.Texts.mid(1), (QStringList{blocked, NotCompleted}));
     EXPECT_EQ(openings + Openings(), QStringList(3, Unfinished(blocked)));

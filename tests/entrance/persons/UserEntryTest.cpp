@@ -84,6 +84,19 @@ struct UserEntryScreen : EntranceFixture {
         form->UserGrid->SetRow(row);
         form->btnEditClick();
     }
+    // The person screen opened in `area`, the main window's, editing person 0001 and asking for
+    // its image read; the screen, or null.
+    static TfrmUserEntry* OpenImageReadIn(QMdiArea& area) {
+        area.show();
+        SetMainArea(&area);
+        TfrmUserEntry* screen = OpenMdiChild(EntranceSession().frmUserEntry);
+        if (screen) {
+            screen->UserGrid->SetRow(1);
+            screen->btnEditClick();
+            screen->btnImage->click();
+        }
+        return screen;
+    }
 };
 
 TEST_F(UserEntryScreen, OpensOnANewPersonWithTheList) {
@@ -281,17 +294,12 @@ TEST_F(UserEntryScreen, PrintButtonOpensThePersonPrintDialog) {
 // The screen waits on the image dialog: a close from its title bar is refused until the dialog
 // ends, and the dialog's end finds the screen still there.
 TEST_F(UserEntryScreen, ClosingFromTheTitleBarWaitsForTheImageDialog) {
-    QMdiArea area;
-    area.resize(1200, 800);
-    area.show();
-    SetMainArea(&area);
     TCopyDataServer comm(CommCaption, [](const TCopyData&) {});
     ASSERT_TRUE(comm.Start());
-    TfrmUserEntry* screen = OpenMdiChild(EntranceSession().frmUserEntry);
+    QMdiArea area;
+    area.resize(1200, 800);
+    TfrmUserEntry* screen = OpenImageReadIn(area);
     ASSERT_TRUE(screen);
-    screen->UserGrid->SetRow(1);
-    screen->btnEditClick();
-    screen->btnImage->click();
     ASSERT_TRUE(EntranceSession().frmUserEntranceGazo);
     EXPECT_FALSE(screen->isEnabled());
     auto* frame = qobject_cast<QMdiSubWindow*>(screen->parentWidget());
@@ -316,21 +324,16 @@ TEST_F(UserEntryScreen, ClosingFromTheTitleBarWaitsForTheImageDialog) {
 // While the unit has not answered, the image read shows its waiting panel whole inside its
 // frame in the main area, and the bar steps with the timer.
 TEST_F(UserEntryScreen, ImageReadShowsItsWaitingPanelWhole) {
-    QMdiArea area;
-    area.resize(1024, 768);
-    area.show();
-    SetMainArea(&area);
     QByteArray request;
     TCopyDataServer comm(CommCaption, [&](const TCopyData& d) {
         if (d.Code == CD_READ_IMAGE)
             request = d.Payload;
     });
     ASSERT_TRUE(comm.Start());
-    TfrmUserEntry* screen = OpenMdiChild(EntranceSession().frmUserEntry);
+    QMdiArea area;
+    area.resize(1024, 768);
+    TfrmUserEntry* screen = OpenImageReadIn(area);
     ASSERT_TRUE(screen);
-    screen->UserGrid->SetRow(1);
-    screen->btnEditClick();
-    screen->btnImage->click();
     TfrmUserEntranceGazo* dialog = EntranceSession().frmUserEntranceGazo;
     ASSERT_TRUE(dialog);
     auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget());
