@@ -14,10 +14,13 @@
 #include "tests/reruzida/SerialLine.h"
 #include "tools/unitsim/UnitSimulator.h"
 #include "ui/CopyData.h"
+#include "ui/Japanese.h"
+#include "ui/LineBreaks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -1240,6 +1243,25 @@ QString RuntimeFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
+// Whether `shown` is `alerts` with line feeds put only between phrases (for the blanks there,
+// or after them).
+bool BrokenBetweenPhrases(const QString& alerts, const QString& shown) {
+    const QList<int> breaks = PhraseBreaks(alerts);
+    qsizetype at = 0;
+    for (const QString& line : shown.split('\n')) {
+        if (alerts.mid(at, line.size()) != line)
+            return false;
+        at += line.size();
+        while (at < alerts.size() && alerts[at] == ' ')
+            ++at;
+        if (at < alerts.size() && alerts[at] == '\n')
+            ++at;
+        else if (at < alerts.size() && !breaks.contains(int(at)))
+            return false;
+    }
+    return at == alerts.size();
+}
+
 // Removes what the programs keep in the runtime folder (lock files and sockets), as when it is
 // emptied at the end of the user's last session.
 void EmptyRuntimeFolder() {
@@ -1367,9 +1389,10 @@ TEST_F(RecordSafety, ASecondStartOnTheSameDataEndsWhateverBecameOfTheLockFile) {
 }
 
 // Each TCP server whose port another program holds says so in the error log, once, and on the
-// monitor, and is tried again until it listens: each as its port comes free, and then it
-// serves.
+// monitor (its lines, in the program's Japanese, broken between phrases within the window's
+// width), and is tried again until it listens: each as its port comes free, and then it serves.
 TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
+    UseJapanese();
     TUnitSimulator sim{1};
     ASSERT_TRUE(sim.OpenPty());
     sim.Start();
@@ -1395,14 +1418,23 @@ TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
     };
     TfrmMainMenu form(session.Driver, session.Place, session.UnitJobs.get(),
                       TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10});
+    const QString alerts = MonitorAlerts(session.Place, session.Driver, session.UnitJobs.get());
     for (int i = 0; i < TDM1::ServerCount; ++i) {
         EXPECT_FALSE(servers[i]->isListening()) << i;
         EXPECT_EQ(LinesWith(fault(i)), 1) << i;
-        EXPECT_TRUE(form.lblAlerts->text().contains(fault(i))) << i;
+        EXPECT_TRUE(alerts.contains(fault(i))) << i;
     }
+    EXPECT_TRUE(BrokenBetweenPhrases(alerts, form.lblAlerts->text()))
+        << form.lblAlerts->text().toStdString();
     // The tip holds as much as fits.
     EXPECT_TRUE(form.TrayIcon1->TipHelp().contains(fault(0)));
     form.show();
+    const int width = form.width();
+    // Each line fits the label as it is, which therefore breaks none itself.
+    const QFontMetricsF metrics(form.lblAlerts->font());
+    for (const QString& line : form.lblAlerts->text().split('\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), form.lblAlerts->contentsRect().width())
+            << line.toStdString();
     EXPECT_TRUE(form.grab().save(TestOutputFolder() + "/TfrmMainMenuServerFault.png"));
 
     for (int freed = 0; freed < TDM1::ServerCount; ++freed) {
@@ -1416,6 +1448,7 @@ TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
         }
     }
     EXPECT_TRUE(WaitFor([&] { return form.lblAlerts->isHidden(); }));
+    EXPECT_TRUE(WaitFor([&] { return form.width() == width; }));
     EXPECT_TRUE(dm1.ServerFault().isEmpty());
     QTcpSocket ask;
     ask.connectToHost(QHostAddress::LocalHost, ports[0]);
