@@ -19,6 +19,9 @@ QString ResolveFileNoCase(const QString& path);
 // Writes a file's or a folder's data to the disk (fsync), so a rename never puts an unwritten
 // file in place and a rename itself is kept; false when that fails.
 bool SyncToDisk(const QString& path);
+// Whether the open file or folder `fd` is what `path` names now (the same device and inode):
+// nothing was removed, renamed or put at the path since it was opened.
+bool IsOpenAt(int fd, const QString& path);
 // Writes a small file (a mark, a list) and puts it on the disk; false when either fails.
 bool WriteFileSynced(const QString& fileName, const QByteArray& bytes);
 // Deletes the files in `folder` matching a wildcard pattern ("*.DB", "TMPLOG1_*");

@@ -1,11 +1,11 @@
 #include "FolderLock.h"
+#include "Files.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,18 +13,6 @@ namespace {
 // A folder whose path names another folder than the one just locked this often (replaced again
 // and again meanwhile) is given up.
 constexpr int MaxLockTries = 100;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether the open `file` is what `path` names now.
-bool IsAtPath(int file, const QByteArray& path) {
-    struct stat opened {
-    }, named{};
-    return ::fstat(file, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
-           SameFile(opened, named);
-}
 
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -63,7 +51,7 @@ TFolderLock::TResult TFolderLock::Take(const QString& folder) {
             FFault = "フォルダー " + folder + " をロックできません: " + SystemError(error);
             return TResult::Failed;
         }
-        if (IsAtPath(opened, path)) {
+        if (IsOpenAt(opened, folder)) {
             FFolder = opened;
             return TResult::Taken;
         }
@@ -74,5 +62,5 @@ TFolderLock::TResult TFolderLock::Take(const QString& folder) {
 }
 
 bool TFolderLock::Holds(const QString& folder) const {
-    return FFolder >= 0 && IsAtPath(FFolder, QFile::encodeName(folder));
+    return FFolder >= 0 && IsOpenAt(FFolder, folder);
 }

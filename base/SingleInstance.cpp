@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "Files.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,10 +43,6 @@ void PauseForTest() {
     const int ms = qEnvironmentVariableIntValue(TSingleInstance::TestLockPauseVariable, &set);
     if (set && ms > 0)
         QThread::msleep(ulong(std::min(ms, 60000)));
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -140,10 +136,7 @@ bool TSingleInstance::TakeLock() {
                              " をロックできないため終了しました: " + SystemError(error);
             return false;
         }
-        struct stat locked {
-        }, named{};
-        if (::fstat(file, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
-            SameFile(locked, named)) {
+        if (IsOpenAt(file, shown)) {
             FLockFile = file;
             // The number is for RunningCopy alone; the lock stands without it.
             const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';

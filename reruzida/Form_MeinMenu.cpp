@@ -20,10 +20,12 @@
 #include "ui/Application.h"
 #include "ui/CopyData.h"
 #include "ui/Font.h"
+#include "ui/LineBreaks.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,12 +77,12 @@ void TfrmMainMenu::CreateControls() {
     CreatePopupMenu();
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(CreateLedPanel());
+    FLedPanel = CreateLedPanel();
+    layout->addWidget(FLedPanel);
     lblAlerts = new QLabel(this);
     QPalette alertColours = lblAlerts->palette();
     alertColours.setColor(QPalette::WindowText, Qt::red);
     lblAlerts->setPalette(alertColours);
-    lblAlerts->setWordWrap(true);
     lblAlerts->hide();
     layout->addWidget(lblAlerts);
     layout->addWidget(CreateLegend());
@@ -210,7 +212,9 @@ void TfrmMainMenu::AlertTimerTick() {
 
 void TfrmMainMenu::ShowAlerts() {
     const QString alerts = MonitorAlerts(FPlace, FDriver, FJobs);
-    lblAlerts->setText(alerts);
+    // Broken between phrases to the width of the lamps: a label's own wrapping would cut words.
+    lblAlerts->setText(
+        BreakLines(alerts, QFontMetricsF(lblAlerts->font()), FLedPanel->sizeHint().width()));
     lblAlerts->setVisible(!alerts.isEmpty());
     TrayIcon1->SetTipHelp(alerts.isEmpty() ? QString(CommCaption)
                                            : QString(CommCaption) + "\n" + alerts);

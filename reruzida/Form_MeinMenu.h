@@ -130,6 +130,8 @@ private:
     TUnitJobs* const FJobs;
     TDrvSetup FDriverSetup;
     const bool FHasTray;
+    // The unit lamps, to whose width the alerts are broken.
+    QWidget* FLedPanel = nullptr;
     bool FCloseButton = false;
     // The program is ending: closes are no longer turned into hiding.
     bool FEnding = false;

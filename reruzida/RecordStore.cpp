@@ -518,7 +518,8 @@ void TRecordStore::RemoveUnitUser(int unit, const QString& code) {
 void TRecordStore::AnswerImageRead(int unit, const QString& code, const QString& stored) {
     const TImageRead read = FAnswers.TakeImageRead(unit, code);
     for (const TRecvDataClass& enrolment : read.Enrolments)
-        FLine.Driver.RecordDone(enrolment);
+        if (!FLine.Driver.RecordDone(enrolment))
+            MarksRefused();
     SendImageAnswer(stored, read);
 }
 

@@ -1,11 +1,11 @@
 #include "base/SingleInstance.h"
+#include "tests/common/LockFileFate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,21 +190,8 @@ TEST(SingleInstance, AHeldFolderKeepsASecondCopyOutWhenTheLockFileGoes) {
     TCopy first;
     first.Start("Held", 0, data.path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.Runs(); }, WaitMs));
-    const struct {
-        const char* Name;
-        bool SocketGone;
-        const char* Said;
-    } cases[] = {
-        {"lock file replaced", false,
-         "既に起動しているプログラムにウィンドウを表示させて終了しました"},
-        {"runtime folder emptied", true, "別のプログラムが起動中のため終了しました"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(QFile::remove(LockPath("Held"))) << c.Name;
-        if (c.SocketGone)
-            ASSERT_TRUE(QLocalServer::removeServer(TSingleInstance::SocketName("Held"))) << c.Name;
-        else
-            ASSERT_TRUE(QFile(LockPath("Held")).open(QIODevice::WriteOnly)) << c.Name;
+    for (const TLockFileFate& c : LockFileFates) {
+        ASSERT_TRUE(Befall(c, "Held")) << c.Name;
         TCopy later;
         later.Start("Held", 0, data.path());
         EXPECT_TRUE(QTest::qWaitFor([&] { return later.Ended(); }, WaitMs)) << c.Name;

@@ -10,14 +10,18 @@
 #include "reruzida/Requests.h"
 #include "reruzida/TrayIcon.h"
 #include "reruzida/UnitStateTable.h"
+#include "tests/common/LockFileFate.h"
 #include "tests/e2e/CommProcess.h"
 #include "tests/reruzida/SerialLine.h"
 #include "tools/unitsim/UnitSimulator.h"
 #include "ui/CopyData.h"
+#include "ui/Japanese.h"
+#include "ui/LineBreaks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -173,6 +177,23 @@ protected:
         }
     }
     QStringList Codes(const QString& table = December) { return CodesIn(Temp.Path(), table); }
+    // Makes `data` a data folder and starts `program` there (as the caller has set it up) on the
+    // line of `sim`, whose one unit has a record, "before": the month table it went into, once
+    // it is stored; empty when it was not.
+    static QString StartOnALine(QProcess& program, const QString& data, TUnitSimulator& sim) {
+        constexpr int LongWaitMs = 120000;
+        CreateDataFolder(data);
+        if (!sim.OpenPty())
+            return {};
+        sim.Start();
+        UsePort(1, sim.SlavePath());
+        sim.AddLogRecord(1, OpFirstEntry, 1, "before");
+        const QString table = "ENTRANCE_LOG" + sim.UnitClock(1).toString("yyyy_MM");
+        const bool stored =
+            StartCommProgram(program, data, LongWaitMs) &&
+            WaitFor([&] { return CodesIn(data, table) == QStringList{"before"}; }, LongWaitMs);
+        return stored ? table : QString();
+    }
     void Receive(const QString& code, const QByteArray& stamp = Stamp) {
         Jobs().Records.HandleRecvData(Record(2, LogReadReply, Log(stamp, code, "11", "01")));
     }
@@ -1189,21 +1210,15 @@ TEST_F(RecordSafety, TheMachinesOwnAddressesAreAlwaysAllowed) {
 // connections are closed within seconds, and then a request is answered again.
 TEST_F(RecordSafety, IdleConnectionsCostNeitherRowsNorRequests) {
     TempFolder data;
-    CreateDataFolder(data.Path());
     TUnitSimulator sim{1};
-    ASSERT_TRUE(sim.OpenPty());
-    sim.Start();
-    UsePort(1, sim.SlavePath());
-    sim.AddLogRecord(1, OpFirstEntry, 1, "before");
     QProcess program;
     program.setChildProcessModifier([] {
         rlimit few{256, 256};
         ::setrlimit(RLIMIT_NOFILE, &few);
     });
-    ASSERT_TRUE(StartCommProgram(program, data.Path(), 120000));
-    const QString table = "ENTRANCE_LOG" + sim.UnitClock(1).toString("yyyy_MM");
+    const QString table = StartOnALine(program, data.Path(), sim);
+    ASSERT_FALSE(table.isEmpty());
     const auto codes = [&] { return CodesIn(data.Path(), table); };
-    ASSERT_TRUE(WaitFor([&] { return codes() == QStringList{"before"}; }, 120000));
 
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (const quint16 port : {PORT_START, PORT_GAZOSET, PORT_GAZODELETE, PORT_TANPA})
@@ -1235,17 +1250,23 @@ TEST_F(RecordSafety, IdleConnectionsCostNeitherRowsNorRequests) {
 // One copy per data folder, and servers that could not listen.
 namespace {
 
-// The runtime folder of this test and the programs it starts.
-QString RuntimeFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
-// Removes what the programs keep in the runtime folder (lock files and sockets), as when it is
-// emptied at the end of the user's last session.
-void EmptyRuntimeFolder() {
-    QDir folder(RuntimeFolder());
-    for (const QString& name : folder.entryList({"zz-*"}, QDir::Files | QDir::System))
-        QFile::remove(folder.filePath(name));
+// Whether `shown` is `alerts` with line feeds put only between phrases (for the blanks there,
+// or after them).
+bool BrokenBetweenPhrases(const QString& alerts, const QString& shown) {
+    const QList<int> breaks = PhraseBreaks(alerts);
+    qsizetype at = 0;
+    for (const QString& line : shown.split('\n')) {
+        if (alerts.mid(at, line.size()) != line)
+            return false;
+        at += line.size();
+        while (at < alerts.size() && alerts[at] == ' ')
+            ++at;
+        if (at < alerts.size() && alerts[at] == '\n')
+            ++at;
+        else if (at < alerts.size() && !breaks.contains(int(at)))
+            return false;
+    }
+    return at == alerts.size();
 }
 
 } // namespace
@@ -1296,18 +1317,12 @@ TEST_F(RecordSafety, TheDriverReadsTheReceivedRecordsOnlyWithTheirFolderHeld) {
 TEST_F(RecordSafety, ASecondStartOnTheSameDataEndsWhateverBecameOfTheLockFile) {
     constexpr int LongWaitMs = 120000;
     TempFolder data;
-    CreateDataFolder(data.Path());
     TUnitSimulator sim{1};
-    ASSERT_TRUE(sim.OpenPty());
-    sim.Start();
-    UsePort(1, sim.SlavePath());
-    sim.AddLogRecord(1, OpFirstEntry, 1, "before");
     QProcess running;
     AtTestPace(running);
-    ASSERT_TRUE(StartCommProgram(running, data.Path(), LongWaitMs));
-    const QString table = "ENTRANCE_LOG" + sim.UnitClock(1).toString("yyyy_MM");
+    const QString table = StartOnALine(running, data.Path(), sim);
+    ASSERT_FALSE(table.isEmpty());
     const auto codes = [&] { return CodesIn(data.Path(), table); };
-    ASSERT_TRUE(WaitFor([&] { return codes() == QStringList{"before"}; }, LongWaitMs));
 
     const auto holder = SqlConnection::OpenDatabase(data.File(table + ".DB"));
     holder->StartTransaction();
@@ -1320,23 +1335,8 @@ TEST_F(RecordSafety, ASecondStartOnTheSameDataEndsWhateverBecameOfTheLockFile) {
     const QString journal = data.File(ReceivedRecordsFile);
     ASSERT_GT(QFileInfo(journal).size(), 0);
 
-    const QString lockFile = TSingleInstance::SocketName("hMutexZentoria") + ".lock";
-    const struct {
-        const char* Name;
-        bool Emptied;
-        const char* Said;
-    } cases[] = {
-        {"lock file replaced", false,
-         "既に起動しているプログラムにウィンドウを表示させて終了しました"},
-        {"runtime folder emptied", true, "別のプログラムが起動中のため終了しました"},
-    };
-    for (const auto& c : cases) {
-        if (c.Emptied) {
-            EmptyRuntimeFolder();
-        } else {
-            ASSERT_TRUE(QFile::remove(lockFile));
-            ASSERT_TRUE(QFile(lockFile).open(QIODevice::WriteOnly));
-        }
+    for (const TLockFileFate& c : LockFileFates) {
+        ASSERT_TRUE(Befall(c, "hMutexZentoria")) << c.Name;
         QProcess second;
         second.setWorkingDirectory(data.Path());
         second.start(data.File("Reruzida"), {});
@@ -1367,9 +1367,10 @@ TEST_F(RecordSafety, ASecondStartOnTheSameDataEndsWhateverBecameOfTheLockFile) {
 }
 
 // Each TCP server whose port another program holds says so in the error log, once, and on the
-// monitor, and is tried again until it listens: each as its port comes free, and then it
-// serves.
+// monitor (its lines, in the program's Japanese, broken between phrases within the window's
+// width), and is tried again until it listens: each as its port comes free, and then it serves.
 TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
+    UseJapanese();
     TUnitSimulator sim{1};
     ASSERT_TRUE(sim.OpenPty());
     sim.Start();
@@ -1395,14 +1396,23 @@ TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
     };
     TfrmMainMenu form(session.Driver, session.Place, session.UnitJobs.get(),
                       TDrvSetup{std::make_shared<TUnitStateTable>(Temp.Path()), 10});
+    const QString alerts = MonitorAlerts(session.Place, session.Driver, session.UnitJobs.get());
     for (int i = 0; i < TDM1::ServerCount; ++i) {
         EXPECT_FALSE(servers[i]->isListening()) << i;
         EXPECT_EQ(LinesWith(fault(i)), 1) << i;
-        EXPECT_TRUE(form.lblAlerts->text().contains(fault(i))) << i;
+        EXPECT_TRUE(alerts.contains(fault(i))) << i;
     }
+    EXPECT_TRUE(BrokenBetweenPhrases(alerts, form.lblAlerts->text()))
+        << form.lblAlerts->text().toStdString();
     // The tip holds as much as fits.
     EXPECT_TRUE(form.TrayIcon1->TipHelp().contains(fault(0)));
     form.show();
+    const int width = form.width();
+    // Each line fits the label as it is, which therefore breaks none itself.
+    const QFontMetricsF metrics(form.lblAlerts->font());
+    for (const QString& line : form.lblAlerts->text().split('\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), form.lblAlerts->contentsRect().width())
+            << line.toStdString();
     EXPECT_TRUE(form.grab().save(TestOutputFolder() + "/TfrmMainMenuServerFault.png"));
 
     for (int freed = 0; freed < TDM1::ServerCount; ++freed) {
@@ -1416,6 +1426,7 @@ TEST_F(RecordSafety, ServersThatCouldNotListenListenOnceTheirPortsAreFree) {
         }
     }
     EXPECT_TRUE(WaitFor([&] { return form.lblAlerts->isHidden(); }));
+    EXPECT_TRUE(WaitFor([&] { return form.width() == width; }));
     EXPECT_TRUE(dm1.ServerFault().isEmpty());
     QTcpSocket ask;
     ask.connectToHost(QHostAddress::LocalHost, ports[0]);

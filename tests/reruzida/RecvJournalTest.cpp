@@ -81,23 +81,36 @@ QByteArray AppendHandled(TRecvJournal& journal, const QString& file, int unit) {
     return last;
 }
 
+// A received-records file in a folder of its own.
+class RecvJournal : public ::testing::Test {
+protected:
+    TempFolder Folder;
+    const QString File = Folder.File("ReceivedRecords.dat");
+
+    // One byte of the file overwritten, as a bad sector or a flipped bit does.
+    void Damage(qint64 offset, char byte) {
+        QFile damaged(File);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(damaged.seek(offset));
+        ASSERT_TRUE(damaged.putChar(byte));
+    }
+};
+
 } // namespace
 
 // What a run kept and did not handle comes back at the next start, once, in order; a torn
 // last entry is dropped and writing goes on after the whole ones.
-TEST(RecvJournal, KeepsWhatWasNotHandledAcrossStarts) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, KeepsWhatWasNotHandledAcrossStarts) {
     TRecvDataClass a = Record(1, "a"), b = Record(2, QByteArray(900, 'b')), c = Record(3, "c");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         EXPECT_TRUE(journal.Replay().isEmpty());
         for (TRecvDataClass* record : {&a, &b, &c})
             ASSERT_TRUE(journal.Append(*record));
         journal.Done(b.JournalNumber);
     }
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         const QList<TRecvDataClass> replayed = journal.Replay();
         EXPECT_EQ(Frames(replayed), (QList<QByteArray>{a.Frame, c.Frame}));
         EXPECT_EQ(replayed.value(1).UnitId, 3);
@@ -105,12 +118,12 @@ TEST(RecvJournal, KeepsWhatWasNotHandledAcrossStarts) {
         TRecvDataClass d = Record(1, "d");
         ASSERT_TRUE(journal.Append(d));
     }
-    QFile torn(file);
+    QFile torn(File);
     ASSERT_TRUE(torn.open(QIODevice::ReadWrite));
     ASSERT_TRUE(torn.resize(torn.size() - 3));
     torn.close();
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         const QList<TRecvDataClass> replayed = journal.Replay();
         EXPECT_EQ(Frames(replayed), (QList<QByteArray>{a.Frame, c.Frame}));
         TRecvDataClass e = Record(2, "e");
@@ -119,24 +132,22 @@ TEST(RecvJournal, KeepsWhatWasNotHandledAcrossStarts) {
             journal.Done(record.JournalNumber);
         journal.Done(e.JournalNumber);
         // Nothing waits, but the units may still send their last records again.
-        EXPECT_GT(QFile(file).size(), 0);
+        EXPECT_GT(QFile(File).size(), 0);
         for (int unit = 1; unit <= 3; ++unit)
             journal.Acknowledged(unit, TReplyKind::Log);
     }
     // Nothing waits and every unit has its ACK: the file is empty again.
-    EXPECT_EQ(QFile(file).size(), 0);
-    TRecvJournal journal(file);
+    EXPECT_EQ(QFile(File).size(), 0);
+    TRecvJournal journal(File);
     EXPECT_TRUE(journal.Replay().isEmpty());
 }
 
 // Each unit's last record stays known across a start until the unit shows it has the ACK,
 // whether it was handled or not; a later record of the unit takes its place.
-TEST(RecvJournal, KeepsEachUnitsLastRecordUntilItsAckIsShown) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, KeepsEachUnitsLastRecordUntilItsAckIsShown) {
     TRecvDataClass a = Record(1, "a"), b = Record(1, "b"), c = Record(2, "c"), d = Record(3, "d");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         for (TRecvDataClass* record : {&a, &b, &c, &d}) {
             ASSERT_TRUE(journal.Append(*record));
@@ -145,56 +156,52 @@ TEST(RecvJournal, KeepsEachUnitsLastRecordUntilItsAckIsShown) {
         journal.Acknowledged(3, TReplyKind::Log);
     }
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         EXPECT_TRUE(journal.Replay().isEmpty());
         EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{b.Frame, c.Frame}));
         journal.Acknowledged(1, TReplyKind::Log);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     journal.Replay();
     EXPECT_EQ(LastFrames(journal), QList<QByteArray>{c.Frame});
     journal.Acknowledged(2, TReplyKind::Log);
-    EXPECT_EQ(QFile(file).size(), 0);
+    EXPECT_EQ(QFile(File).size(), 0);
 }
 
 // A unit gone silent after its last record keeps that record in the file, but not every entry
 // after it: with nothing waiting the file is written again with what it needs.
-TEST(RecvJournal, StaysSmallWhileAUnitIsSilent) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
-    TRecvJournal journal(file);
+TEST_F(RecvJournal, StaysSmallWhileAUnitIsSilent) {
+    TRecvJournal journal(File);
     journal.Replay();
     TRecvDataClass silent = Record(2, "silent");
     ASSERT_TRUE(journal.Append(silent));
     journal.Done(silent.JournalNumber);
-    const QByteArray last = AppendHandled(journal, file, 1);
-    TRecvJournal again(file);
+    const QByteArray last = AppendHandled(journal, File, 1);
+    TRecvJournal again(File);
     EXPECT_TRUE(again.Replay().isEmpty());
     EXPECT_EQ(LastFrames(again), (QList<QByteArray>{last, silent.Frame}));
 }
 
 // A unit's last log record and its last command answer are kept apart: an answer after the
 // record leaves the record to be sent again, a later record shows the answer acknowledged.
-TEST(RecvJournal, KeepsAUnitsLastRecordApartFromItsLastAnswer) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, KeepsAUnitsLastRecordApartFromItsLastAnswer) {
     TRecvDataClass x = Record(1, "x"), removed = Record(1, "0001", RemovalReply),
                    y = Record(1, "y"), registered = Record(1, "00021", ImageWriteReply);
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         for (TRecvDataClass* record : {&x, &removed})
             ASSERT_TRUE(journal.Append(*record));
     }
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         EXPECT_EQ(journal.Replay().size(), 2);
         EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{x.Frame, removed.Frame}));
         for (TRecvDataClass* record : {&y, &registered})
             ASSERT_TRUE(journal.Append(*record));
         journal.Acknowledged(1, TReplyKind::Log);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     journal.Replay();
     EXPECT_EQ(LastFrames(journal), QList<QByteArray>{registered.Frame});
 }
@@ -204,23 +211,21 @@ TEST(RecvJournal, KeepsAUnitsLastRecordApartFromItsLastAnswer) {
 // did not take is written with the rest of the file before the next record is taken, and
 // after a compaction and a start the file tells exactly what waits and which replies the units
 // may send again.
-TEST(RecvJournal, AWriteCutByAFullDiskLeavesNothingBehind) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, AWriteCutByAFullDiskLeavesNothingBehind) {
     TRecvDataClass a = Record(1, "a"), b = Record(2, QByteArray(900, 'b')), c = Record(1, "c"),
                    d = Record(3, "d");
     TRecvDataClass last;
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(a));
-        const qint64 size = QFileInfo(file).size();
+        const qint64 size = QFileInfo(File).size();
         {
             TFileSizeLimit full;
             ASSERT_TRUE(full.Set(size + 100));
             EXPECT_FALSE(journal.Append(b));
             EXPECT_FALSE(journal.ErrorString().isEmpty());
-            EXPECT_EQ(QFileInfo(file).size(), size);
+            EXPECT_EQ(QFileInfo(File).size(), size);
             ASSERT_TRUE(full.Set(size));
             journal.Done(a.JournalNumber);
             // The file lacks the mark: no record is taken until it is written whole again.
@@ -236,57 +241,49 @@ TEST(RecvJournal, AWriteCutByAFullDiskLeavesNothingBehind) {
             ASSERT_TRUE(journal.Append(last));
             journal.Done(last.JournalNumber);
         }
-        EXPECT_LE(QFileInfo(file).size(), TRecvJournal::CompactBytes);
+        EXPECT_LE(QFileInfo(File).size(), TRecvJournal::CompactBytes);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     EXPECT_TRUE(journal.Replay().isEmpty());
     EXPECT_EQ(LastFrames(journal), (QList<QByteArray>{c.Frame, b.Frame, last.Frame}));
 }
 
 // A rewrite of an earlier run killed before its rename leaves its file beside the one it was
 // to replace, which still holds everything: the next start removes it, and nothing else.
-TEST(RecvJournal, AStartRemovesWhatAnEarlierRewriteLeft) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, AStartRemovesWhatAnEarlierRewriteLeft) {
     TRecvDataClass a = Record(1, "a");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(a));
     }
     for (const char* name : {"ReceivedRecords.dat.q7GxZ2", "ReceivedRecords.dat.damaged"}) {
-        QFile other(folder.File(name));
+        QFile other(Folder.File(name));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("x");
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     EXPECT_EQ(journal.Replay().size(), 1);
-    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
+    EXPECT_EQ(QDir(Folder.Path()).entryList(QDir::Files),
               (QStringList{"ReceivedRecords.dat", "ReceivedRecords.dat.damaged"}));
 }
 
 // The acknowledged entry of a unit's last record damaged at the end of the file: the file
 // cannot tell whether the unit got its ACK (nor whether another unit did, whose last record
 // lies before the damage too), so those last replies are uncertain.
-TEST(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
     TRecvDataClass x = Record(1, "x"), y = Record(2, "y");
     qint64 mark = 0;
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(x));
         ASSERT_TRUE(journal.Append(y));
-        mark = QFileInfo(file).size();
+        mark = QFileInfo(File).size();
         journal.Acknowledged(1, TReplyKind::Log);
     }
-    QFile damaged(file);
-    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(damaged.seek(mark + 8));
-    ASSERT_TRUE(damaged.putChar('\xff'));
-    damaged.close();
-    TRecvJournal journal(file);
+    ASSERT_NO_FATAL_FAILURE(Damage(mark + 8, '\xff'));
+    TRecvJournal journal(File);
     EXPECT_EQ(journal.Replay().size(), 2);
     const QList<TLastReply> last = journal.LastReplies();
     ASSERT_EQ(last.size(), 2);
@@ -298,12 +295,10 @@ TEST(RecvJournal, ADamagedAcknowledgedEntryLeavesTheLastRepliesUncertain) {
 // A record held for its unit's answer (an enrolment for its image) is handed over again at the
 // next start, yet not as one that may have been stored: the record after it is. While it is
 // held, the file is written again small, keeping it held; once it is done the file empties.
-TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
     TRecvDataClass enrolled = Record(1, "enrolled"), next = Record(2, "next");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(enrolled));
         journal.Held(enrolled.JournalNumber);
@@ -311,7 +306,7 @@ TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
         ASSERT_TRUE(journal.Append(next));
     }
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         const QList<TRecvDataClass> replayed = journal.Replay();
         ASSERT_EQ(replayed.size(), 2);
         EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
@@ -320,9 +315,9 @@ TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
         EXPECT_TRUE(replayed[0].ReadBack && replayed[1].ReadBack);
         journal.Held(replayed[0].JournalNumber);
         journal.Done(replayed[1].JournalNumber);
-        AppendHandled(journal, file, 2);
+        AppendHandled(journal, File, 2);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     const QList<TRecvDataClass> replayed = journal.Replay();
     ASSERT_EQ(replayed.size(), 1);
     EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
@@ -330,37 +325,35 @@ TEST(RecvJournal, AHeldRecordWaitsAcrossStartsAndCompactions) {
     journal.Done(replayed[0].JournalNumber);
     for (int unit = 1; unit <= 2; ++unit)
         journal.Acknowledged(unit, TReplyKind::Log);
-    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_EQ(QFileInfo(File).size(), 0);
 }
 
 // A done or held mark the file does not take is reported, and nothing more is marked until the
 // file is written again whole. Ended then, the file still says the records wait: the one being
 // handled is the one that may have been stored, and no other.
-TEST(RecvJournal, AMarkTheFileDoesNotTakeIsReported) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, AMarkTheFileDoesNotTakeIsReported) {
     TRecvDataClass a = Record(1, "a"), enrolled = Record(2, "enrolled"), b = Record(3, "b");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         for (TRecvDataClass* record : {&a, &enrolled, &b})
             ASSERT_TRUE(journal.Append(*record));
         TFileSizeLimit full;
-        ASSERT_TRUE(full.Set(QFileInfo(file).size()));
+        ASSERT_TRUE(full.Set(QFileInfo(File).size()));
         EXPECT_FALSE(journal.Done(a.JournalNumber));
         EXPECT_FALSE(journal.ErrorString().isEmpty());
         EXPECT_FALSE(journal.Held(enrolled.JournalNumber));
         EXPECT_FALSE(journal.MakeWhole());
     }
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         const QList<TRecvDataClass> replayed = journal.Replay();
         EXPECT_EQ(Frames(replayed), (QList<QByteArray>{a.Frame, enrolled.Frame, b.Frame}));
         EXPECT_TRUE(journal.MakeWhole());
         EXPECT_TRUE(journal.Done(replayed.value(0).JournalNumber));
         EXPECT_TRUE(journal.Held(replayed.value(1).JournalNumber));
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     const QList<TRecvDataClass> replayed = journal.Replay();
     ASSERT_EQ(replayed.size(), 2);
     EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
@@ -371,52 +364,44 @@ TEST(RecvJournal, AMarkTheFileDoesNotTakeIsReported) {
 // A record's entry damaged while its done mark is whole, in a file that cannot be copied aside
 // (and so is not written again): the next record is numbered after the mark, so the mark does
 // not take it for done, and it is handed over at the next start.
-TEST(RecvJournal, AMarkOfADamagedRecordTakesNoNewRecord) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, AMarkOfADamagedRecordTakesNoNewRecord) {
     TRecvDataClass old = Record(1, "old"), next = Record(2, "next");
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(old));
         ASSERT_TRUE(journal.Done(old.JournalNumber));
     }
-    QFile damaged(file);
-    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(damaged.seek(14));
-    ASSERT_TRUE(damaged.putChar('X'));
-    damaged.close();
-    ASSERT_TRUE(QDir(folder.Path()).mkdir("ReceivedRecords.dat.damaged"));
+    ASSERT_NO_FATAL_FAILURE(Damage(14, 'X'));
+    ASSERT_TRUE(QDir(Folder.Path()).mkdir("ReceivedRecords.dat.damaged"));
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         EXPECT_TRUE(journal.Replay().isEmpty());
         EXPECT_GT(journal.SkippedBytes(), 0);
         EXPECT_TRUE(journal.DamagedCopy().isEmpty());
         ASSERT_TRUE(journal.Append(next));
         EXPECT_GT(next.JournalNumber, old.JournalNumber);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     EXPECT_EQ(Frames(journal.Replay()), QList<QByteArray>{next.Frame});
 }
 
 // A record held for its unit's answer whose unit has already shown the ACK of it stays
 // acknowledged when the file is written again small: after a start it is no reply the unit may
 // send again, and an equal record from the unit is a new one.
-TEST(RecvJournal, ARewriteKeepsAcknowledgedMarks) {
-    TempFolder folder;
-    const QString file = folder.File("ReceivedRecords.dat");
+TEST_F(RecvJournal, ARewriteKeepsAcknowledgedMarks) {
     TRecvDataClass enrolled = Record(1, "enrolled");
     QByteArray last;
     {
-        TRecvJournal journal(file);
+        TRecvJournal journal(File);
         journal.Replay();
         ASSERT_TRUE(journal.Append(enrolled));
         ASSERT_TRUE(journal.Held(enrolled.JournalNumber));
         journal.Acknowledged(1, TReplyKind::Log);
         // Written again small meanwhile.
-        last = AppendHandled(journal, file, 2);
+        last = AppendHandled(journal, File, 2);
     }
-    TRecvJournal journal(file);
+    TRecvJournal journal(File);
     const QList<TRecvDataClass> replayed = journal.Replay();
     ASSERT_EQ(replayed.size(), 1);
     EXPECT_EQ(replayed[0].Frame, enrolled.Frame);
