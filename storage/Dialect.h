@@ -9,12 +9,14 @@
 #include <functional>
 #include <initializer_list>
 
-// A piece of SQL text as the dialect reads it.
+// A piece of SQL text as the dialect reads it. Moved as bytes (its text is a QString, which
+// may be): a growing list of tokens is reallocated in place, not copied token by token.
 struct SqlToken {
     enum TokenType { Space, Word, Number, String, Identifier, Parameter, Symbol };
     TokenType Type;
     QString Text;
 };
+Q_DECLARE_TYPEINFO(SqlToken, Q_RELOCATABLE_TYPE);
 
 // One SQLite statement made from the SQL the programs write.
 struct DialectStatement {
