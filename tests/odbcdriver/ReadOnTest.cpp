@@ -1,6 +1,7 @@
 // A long result: its first rows are read at the execution, the rest on another thread while
 // the client fetches, never far ahead of it.
 #include "OdbcFixture.h"
+#include "ResidentMemory.h"
 
 #include "storage/Connection.h"
 
@@ -8,11 +9,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <numeric>
 #include <sqlite3.h>
-#include <string>
 #include <thread>
 
 namespace {
@@ -56,18 +55,6 @@ struct LongResult : Odbc {
         return values;
     }
 };
-
-// The resident memory of the test program, in kB.
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        long kb = 0;
-        if (key == "VmRSS:" && status >> kb)
-            return kb;
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
 
 // Another program's write, waiting for a lock up to `waitMs`.
 void Write(const QString& databaseFile, const char* sql, int waitMs = 0) {
