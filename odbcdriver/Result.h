@@ -81,7 +81,8 @@ public:
 
     QList<OdbcColumn> Columns;
 
-    // The rows a client may read (those still kept: from the first not forgotten on).
+    // The rows published so far, counted from the first; a client reads those of them it has
+    // not forgotten (Forget).
     int64_t RowCount() const { return FPublished.load(std::memory_order_acquire); }
     // The value of a column (from 0) of a row (from 1).
     StoredValue Value(int64_t row, int column) const;
