@@ -96,7 +96,8 @@ public:
     // The same in two steps, the values of INSERTs lifted: a connection looks up what it
     // translated before by the reading's key, and translates the reading only when it has not.
     static SqlReading Read(const QString& sql, SqlTextForm form);
-    static QList<DialectStatement> Translate(const SqlReading& reading);
+    // Takes the reading's tokens: a long text's are not copied once more.
+    static QList<DialectStatement> Translate(SqlReading reading);
 
     // The kind of a table's column; Unknown when there is no such column.
     using ColumnKindLookup = std::function<ColumnKind(const QString& table, const QString& column)>;
