@@ -307,6 +307,37 @@ TEST_F(LongResult, ANeverEndingQueryReadSlowlyTakesNoMoreMemory) {
     Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)", 10000);
 }
 
+// Rows of half a megabyte read through a forward-only cursor: the reader stops at the room's
+// bytes past the row the client asked for, and the rows fetched go, so the program grows by
+// about the room (4 MiB), not by as many such rows as a step of its publishing holds (64).
+TEST_F(LongResult, WideRowsAreReadAheadNoFurtherThanTheRoomsBytes) {
+    constexpr SQLLEN RowBytes = 512 << 10;
+    constexpr long MostGrowthKb = 12 << 10;
+    SqlConnection::OpenDatabase(Temp.Path() + "/" + DatabaseFileName)
+        ->Execute(QString("CREATE TABLE w (v LONGBINARY); INSERT INTO w (v) VALUES "
+                          "(zeroblob(%1))")
+                      .arg(RowBytes));
+    SQLFreeStmt(St, SQL_UNBIND);
+    SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                   0);
+    SQLSetStmtAttr(St, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    const long start = ResidentKb();
+    MustExec("SELECT w.v FROM w, t");
+    long highest = start;
+    for (int row = 1; row <= 300; ++row) {
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(St)) << row << " " << Diag(SQL_HANDLE_STMT, St);
+        char head[8];
+        SQLLEN length = 0;
+        SQLGetData(St, 1, SQL_C_BINARY, head, sizeof head, &length);
+        EXPECT_EQ(RowBytes, length) << row;
+        highest = std::max(highest, ResidentKb());
+    }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory and the freed rows it holds back grow with them";
+#endif
+    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
+}
+
 // A forward-only cursor lets go of the rows it moved past: no fetch moves back to them, nor
 // can the cursor be made to scroll while its result is open, and the rows after them come as
 // they should.
