@@ -180,6 +180,7 @@ TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnc
     } cases[] = {
         {"SQLFreeStmt(SQL_CLOSE)", [&] { SQLFreeStmt(St, SQL_CLOSE); }},
         {"SQLCloseCursor", [&] { SQLCloseCursor(St); }},
+        {"SQLMoreResults", [&] { EXPECT_EQ(SQL_NO_DATA, SQLMoreResults(St)); }},
         {"SQLExecDirect", [&] { MustExec("SELECT n FROM t WHERE n = 1"); }},
         {"SQLFreeHandle",
          [&] {
@@ -205,7 +206,7 @@ TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnc
         // SQLite's read lock is let go: another program writes at once.
         Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)");
     }
-    EXPECT_EQ(Rows + 5, Count("SELECT COUNT(*) FROM t"));
+    EXPECT_EQ(Rows + 6, Count("SELECT COUNT(*) FROM t"));
 }
 
 TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
