@@ -65,8 +65,8 @@
 //     the query time-out still ends the reading and SQLCancel (DriverStatement::Interrupt, which
 //     takes no dbc->Lock) interrupts it and wakes a reader waiting for room; ResultReader::Stop
 //     does the same for a call that drops the result: closing, freeing, preparing or running the
-//     statement again, disconnecting. The reading then ends as a failed one (R4), HY008 or
-//     HYT00, its statement reset, so SQLite's locks are let go at once.
+//     statement again, moving past its result, disconnecting. The reading then ends as a failed
+//     one (R4), HY008 or HYT00, its statement reset, so SQLite's locks are let go at once.
 // R9. Where no thread can be made, the executing call reads the rest itself, as it reads a short
 //     result, still under the time-out and SQLCancel.
 
