@@ -296,16 +296,19 @@ TEST_F(LongResult, ANeverEndingQueryReadSlowlyTakesNoMoreMemory) {
     // step past the bound.
     long highest = start;
     bool fetching = true;
-    for (int second = 0; second < 29 && fetching && highest - start <= MostGrowthKb; ++second) {
+    for (int second = 0;
+         second < 29 && fetching && (highest - start <= MostGrowthKb || !ResidentMemoryTells);
+         ++second) {
         const long now = fetchFor(std::chrono::seconds(1));
         fetching = now >= 0;
         highest = std::max(highest, now);
     }
     ASSERT_TRUE(fetching);
-    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
-
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(St));
     Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)", 10000);
+    if (!ResidentMemoryTells)
+        GTEST_SKIP() << "resident memory measures nothing under a sanitizer";
+    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
 }
 
 // Rows of half a megabyte read through a forward-only cursor: the reader stops at the room's
@@ -333,9 +336,8 @@ TEST_F(LongResult, WideRowsAreReadAheadNoFurtherThanTheRoomsBytes) {
         EXPECT_EQ(RowBytes, length) << row;
         highest = std::max(highest, ResidentKb());
     }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's shadow memory and the freed rows it holds back grow with them";
-#endif
+    if (!ResidentMemoryTells)
+        GTEST_SKIP() << "resident memory measures nothing under a sanitizer";
     EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
 }
 

@@ -4,6 +4,14 @@
 #include <limits>
 #include <string>
 
+// Whether the resident memory measures what the program keeps: under a sanitizer it does not,
+// its shadow memory growing with what the program touches and freed blocks held back.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool ResidentMemoryTells = false;
+#else
+inline constexpr bool ResidentMemoryTells = true;
+#endif
+
 // The resident memory of the running program, in kB; -1 where the system does not tell it.
 inline long ResidentKb() {
     std::ifstream status("/proc/self/status");
