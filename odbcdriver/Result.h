@@ -93,8 +93,9 @@ public:
     void AddRow(const QList<QVariant>& values);
     // There is room for another row ahead of the rows the client asked for.
     bool HasRoom();
-    // Publishes every row read and waits until the client has fetched half the room, or asks
-    // for every row (ReadAll), or the reading is being stopped (Stop).
+    // Publishes every row read, lets go of the rows the client has moved past, and waits until
+    // the client has fetched half the room, or asks for every row (ReadAll), or the reading is
+    // being stopped (Stop).
     void AwaitRoom();
 
     // From now on rows are appended on another thread and published in steps, until Finish.
