@@ -108,8 +108,14 @@ EXPORT SQLRETURN SQLRowCount(SQLHSTMT handle, SQLLEN* count) try {
     return Calls::Answer(handle, std::current_exception());
 }
 
+// A statement has one result: moving past it discards its rows, so a result still read on
+// lets SQLite's read lock go, as the driver manager takes the cursor for closed.
 EXPORT SQLRETURN SQLMoreResults(SQLHSTMT handle) try {
-    return Cursor(handle) ? SQL_NO_DATA : SQL_INVALID_HANDLE;
+    auto st = Closing(handle);
+    if (!st)
+        return SQL_INVALID_HANDLE;
+    DriverStatement::CloseCursor(st);
+    return SQL_NO_DATA;
 } catch (...) {
     return Calls::Answer(handle, std::current_exception());
 }

@@ -85,8 +85,8 @@ inline Held<OdbcStatement> Cursor(SQLHSTMT h) {
     return Stmt(h, ReadOn::Share);
 }
 
-// A statement for a call that drops its result (closes, frees, prepares or runs it anew): the
-// rows still read on for it are not waited for.
+// A statement for a call that drops its result (closes, frees, prepares or runs it anew, or
+// moves past it): the rows still read on for it are not waited for.
 inline Held<OdbcStatement> Closing(SQLHSTMT h) {
     return Stmt(h, ReadOn::Stop);
 }

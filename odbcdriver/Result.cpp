@@ -159,6 +159,7 @@ bool OdbcResult::MayGoOn(int64_t demand) const {
 
 void OdbcResult::AwaitRoom() {
     Publish(FRows); // R5: nothing read is kept from a client that waits
+    LetGo(FKept.load(std::memory_order_acquire));
     // The least demand that lets the reader go on: half the room's rows, and its bytes, fetched.
     int64_t goOn = std::max<int64_t>(FRows - AheadRows / 2, 0);
     while (goOn < FRows && !MayGoOn(goOn))
@@ -202,12 +203,12 @@ SQLLEN OdbcResult::Count() const {
 }
 
 void OdbcResult::Await(int64_t rows) {
-    // Told in steps: the reader reads the demand again only as its room runs out.
-    const int64_t demand = (rows + PublishStep - 1) / PublishStep * PublishStep;
-    if (demand > FDemand.load(std::memory_order_relaxed)) {
+    // The row itself, not the step of PublishStep rows that holds it: the reader reads up to
+    // the demand whatever its bytes, so rows of megabytes would be read a whole step ahead.
+    if (rows > FDemand.load(std::memory_order_relaxed)) {
         // R6: the reader says that it waits before it looks a last time at the demand.
-        FDemand = demand;
-        if (FReaderWaiting.load() && demand >= FGoOnAt.load()) {
+        FDemand = rows;
+        if (FReaderWaiting.load() && rows >= FGoOnAt.load()) {
             const std::lock_guard lock(FLock);
             FRoom.notify_all();
         }
@@ -226,8 +227,7 @@ void OdbcResult::Await(int64_t rows) {
 }
 
 void OdbcResult::Forget(int64_t row) {
-    // Told in steps, as the reader lets rows go at its steps.
-    const int64_t kept = std::max<int64_t>(row / PublishStep * PublishStep, 1);
+    const int64_t kept = std::max<int64_t>(row, 1);
     if (kept <= FKept.load(std::memory_order_relaxed))
         return;
     FKept.store(kept, std::memory_order_release);

@@ -81,7 +81,8 @@ public:
 
     QList<OdbcColumn> Columns;
 
-    // The rows a client may read (those still kept: from the first not forgotten on).
+    // The rows published so far, counted from the first; a client reads those of them it has
+    // not forgotten (Forget).
     int64_t RowCount() const { return FPublished.load(std::memory_order_acquire); }
     // The value of a column (from 0) of a row (from 1).
     StoredValue Value(int64_t row, int column) const;
@@ -92,8 +93,9 @@ public:
     void AddRow(const QList<QVariant>& values);
     // There is room for another row ahead of the rows the client asked for.
     bool HasRoom();
-    // Publishes every row read and waits until the client has fetched half the room, or asks
-    // for every row (ReadAll), or the reading is being stopped (Stop).
+    // Publishes every row read, lets go of the rows the client has moved past, and waits until
+    // the client has fetched half the room, or asks for every row (ReadAll), or the reading is
+    // being stopped (Stop).
     void AwaitRoom();
 
     // From now on rows are appended on another thread and published in steps, until Finish.

@@ -56,17 +56,17 @@
 // R7. Letting go. A forward-only cursor never moves back (a fetch in any other direction is
 //     refused, and the cursor's type does not change while a result is open), so each of its
 //     fetches tells the result the first row it may still read (Forget, an atomic store the
-//     writer's load pairs with). Whoever writes the
-//     result lets go of the blocks that hold only rows before it: the reader at its next
-//     publication, the client once the result is whole. A block of bytes goes once its last
-//     value's row is let go; the last one, which takes the next values, stays. Block numbers go
-//     round the chunks, so a result of any length fits them.
+//     writer's load pairs with). Whoever writes the result lets go of the blocks that hold
+//     only rows before it: the reader at its next publication and before it waits for room,
+//     the client once the result is whole. A block of bytes goes once its last value's row is
+//     let go; the last one, which takes the next values, stays. Block numbers go round the
+//     chunks, so a result of any length fits them.
 // R8. Stop, cancel, time-out. The reader keeps the statement's Running until its last row, so
 //     the query time-out still ends the reading and SQLCancel (DriverStatement::Interrupt, which
 //     takes no dbc->Lock) interrupts it and wakes a reader waiting for room; ResultReader::Stop
 //     does the same for a call that drops the result: closing, freeing, preparing or running the
-//     statement again, disconnecting. The reading then ends as a failed one (R4), HY008 or
-//     HYT00, its statement reset, so SQLite's locks are let go at once.
+//     statement again, moving past its result, disconnecting. The reading then ends as a failed
+//     one (R4), HY008 or HYT00, its statement reset, so SQLite's locks are let go at once.
 // R9. Where no thread can be made, the executing call reads the rest itself, as it reads a short
 //     result, still under the time-out and SQLCancel.
 

@@ -368,9 +368,9 @@ SqlReading SqlDialect::Read(const QString& sql, SqlTextForm form) {
     return reading;
 }
 
-QList<DialectStatement> SqlDialect::Translate(const SqlReading& reading) {
+QList<DialectStatement> SqlDialect::Translate(SqlReading reading) {
     QList<DialectStatement> result;
     for (qsizetype i = 0; i < reading.Pieces.size(); ++i)
-        TranslatePiece(reading.Pieces[i], reading.Literals[i], result);
+        TranslatePiece(std::move(reading.Pieces[i]), reading.Literals[i], result);
     return result;
 }

@@ -9,12 +9,14 @@
 #include <functional>
 #include <initializer_list>
 
-// A piece of SQL text as the dialect reads it.
+// A piece of SQL text as the dialect reads it. Moved as bytes (its text is a QString, which
+// may be): a growing list of tokens is reallocated in place, not copied token by token.
 struct SqlToken {
     enum TokenType { Space, Word, Number, String, Identifier, Parameter, Symbol };
     TokenType Type;
     QString Text;
 };
+Q_DECLARE_TYPEINFO(SqlToken, Q_RELOCATABLE_TYPE);
 
 // One SQLite statement made from the SQL the programs write.
 struct DialectStatement {
@@ -94,7 +96,8 @@ public:
     // The same in two steps, the values of INSERTs lifted: a connection looks up what it
     // translated before by the reading's key, and translates the reading only when it has not.
     static SqlReading Read(const QString& sql, SqlTextForm form);
-    static QList<DialectStatement> Translate(const SqlReading& reading);
+    // Takes the reading's tokens: a long text's are not copied once more.
+    static QList<DialectStatement> Translate(SqlReading reading);
 
     // The kind of a table's column; Unknown when there is no such column.
     using ColumnKindLookup = std::function<ColumnKind(const QString& table, const QString& column)>;

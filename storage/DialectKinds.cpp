@@ -50,8 +50,9 @@ ColumnKind ExpressionKind(const QList<SqlToken>& t, int from, int to,
 QList<ColumnKind> SqlDialect::SelectListKinds(const DialectStatement& st,
                                               const ColumnKindLookup& kindOf) {
     QList<SqlToken> t;
+    qsizetype walked = 0;
     for (const SqlToken& token : st.Tokens) {
-        Tick(t.size());
+        Tick(walked++);
         if (token.Type != SqlToken::Space)
             t.append(token);
     }

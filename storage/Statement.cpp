@@ -34,13 +34,13 @@ ColumnKind KindOfValue(int type) {
 SqlStatement::SqlStatement(SqlConnection* connection, const QString& sql, SqlTextForm form)
     : FConnection(connection), FDb(connection->Handle()), FSql(sql) {
     const SqlDialectCheck check = ReadingCheck();
-    const SqlReading reading = SqlDialect::Read(sql, form);
+    SqlReading reading = SqlDialect::Read(sql, form);
     if (form == SqlTextForm::OneStatement)
         if (const QString refusal = MarkersRefusal(int(reading.Parameters.size()));
             !refusal.isEmpty())
             throw ESqlError(refusal, SQLITE_ERROR, sql);
     FParamNames = reading.Parameters;
-    MakeParts(reading, form == SqlTextForm::OneStatement);
+    MakeParts(std::move(reading), form == SqlTextForm::OneStatement);
     FValues.resize(FParamNames.size());
     if (FParts.isEmpty())
         throw ESqlError("the SQL text holds no statement", SQLITE_ERROR, sql);
@@ -77,17 +77,20 @@ SqlStatement::~SqlStatement() {
             p.Undo();
 }
 
-void SqlStatement::MakeParts(const SqlReading& reading, bool client) {
+void SqlStatement::MakeParts(SqlReading reading, bool client) {
     FParts.clear();
-    const Translations::Translation* made = FConnection->TranslationOf(reading.Key);
-    for (const DialectStatement& st : made ? QList{made->Source} : SqlDialect::Translate(reading)) {
+    const QString key = reading.Key;
+    const QList<QVariant> literals = reading.Literals.value(0);
+    const Translations::Translation* made = FConnection->TranslationOf(key);
+    for (const DialectStatement& st :
+         made ? QList{made->Source} : SqlDialect::Translate(std::move(reading))) {
         Part p;
         p.Source = st;
         p.LiteralBase = int(FParamNames.size()) + 1;
         p.Client = client;
-        p.Key = reading.Key;
+        p.Key = key;
         if (made) {
-            p.Literals = reading.Literals.value(0);
+            p.Literals = literals;
             p.Text = made->Text;
             p.Stamp = made->Stamp;
         } else {

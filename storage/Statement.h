@@ -131,7 +131,7 @@ private:
     // connection's statement must stop (SqlRunLimit: past its time-out, or interrupted).
     SqlDialectCheck ReadingCheck() const;
     // The parts of the text's statements.
-    void MakeParts(const SqlReading& reading, bool client);
+    void MakeParts(SqlReading reading, bool client);
     void PreparePart(int index);
     bool StepPart(int index);
     void BindValue(sqlite3_stmt* handle, int index, const QVariant& value);

@@ -1,6 +1,7 @@
 // A long result: its first rows are read at the execution, the rest on another thread while
 // the client fetches, never far ahead of it.
 #include "OdbcFixture.h"
+#include "ResidentMemory.h"
 
 #include "storage/Connection.h"
 
@@ -8,11 +9,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <numeric>
 #include <sqlite3.h>
-#include <string>
 #include <thread>
 
 namespace {
@@ -56,18 +55,6 @@ struct LongResult : Odbc {
         return values;
     }
 };
-
-// The resident memory of the test program, in kB.
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        long kb = 0;
-        if (key == "VmRSS:" && status >> kb)
-            return kb;
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
 
 // Another program's write, waiting for a lock up to `waitMs`.
 void Write(const QString& databaseFile, const char* sql, int waitMs = 0) {
@@ -193,6 +180,7 @@ TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnc
     } cases[] = {
         {"SQLFreeStmt(SQL_CLOSE)", [&] { SQLFreeStmt(St, SQL_CLOSE); }},
         {"SQLCloseCursor", [&] { SQLCloseCursor(St); }},
+        {"SQLMoreResults", [&] { EXPECT_EQ(SQL_NO_DATA, SQLMoreResults(St)); }},
         {"SQLExecDirect", [&] { MustExec("SELECT n FROM t WHERE n = 1"); }},
         {"SQLFreeHandle",
          [&] {
@@ -218,7 +206,7 @@ TEST_F(LongResult, ClosingFreeingRunningAgainOrDisconnectingStopsTheReadingAtOnc
         // SQLite's read lock is let go: another program writes at once.
         Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)");
     }
-    EXPECT_EQ(Rows + 5, Count("SELECT COUNT(*) FROM t"));
+    EXPECT_EQ(Rows + 6, Count("SELECT COUNT(*) FROM t"));
 }
 
 TEST_F(LongResult, AResultTooBigForMemoryIsAnErrorAndTheConnectionGoesOn) {
@@ -308,16 +296,49 @@ TEST_F(LongResult, ANeverEndingQueryReadSlowlyTakesNoMoreMemory) {
     // step past the bound.
     long highest = start;
     bool fetching = true;
-    for (int second = 0; second < 29 && fetching && highest - start <= MostGrowthKb; ++second) {
+    for (int second = 0;
+         second < 29 && fetching && (highest - start <= MostGrowthKb || !ResidentMemoryTells);
+         ++second) {
         const long now = fetchFor(std::chrono::seconds(1));
         fetching = now >= 0;
         highest = std::max(highest, now);
     }
     ASSERT_TRUE(fetching);
-    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
-
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(St));
     Write(Temp.Path() + "/" + DatabaseFileName, "INSERT INTO t (n) VALUES (0)", 10000);
+    if (!ResidentMemoryTells)
+        GTEST_SKIP() << "resident memory measures nothing under a sanitizer";
+    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
+}
+
+// Rows of half a megabyte read through a forward-only cursor: the reader stops at the room's
+// bytes past the row the client asked for, and the rows fetched go, so the program grows by
+// about the room (4 MiB), not by as many such rows as a step of its publishing holds (64).
+TEST_F(LongResult, WideRowsAreReadAheadNoFurtherThanTheRoomsBytes) {
+    constexpr SQLLEN RowBytes = 512 << 10;
+    constexpr long MostGrowthKb = 12 << 10;
+    SqlConnection::OpenDatabase(Temp.Path() + "/" + DatabaseFileName)
+        ->Execute(QString("CREATE TABLE w (v LONGBINARY); INSERT INTO w (v) VALUES "
+                          "(zeroblob(%1))")
+                      .arg(RowBytes));
+    SQLFreeStmt(St, SQL_UNBIND);
+    SQLSetStmtAttr(St, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                   0);
+    SQLSetStmtAttr(St, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    const long start = ResidentKb();
+    MustExec("SELECT w.v FROM w, t");
+    long highest = start;
+    for (int row = 1; row <= 300; ++row) {
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(St)) << row << " " << Diag(SQL_HANDLE_STMT, St);
+        char head[8];
+        SQLLEN length = 0;
+        SQLGetData(St, 1, SQL_C_BINARY, head, sizeof head, &length);
+        EXPECT_EQ(RowBytes, length) << row;
+        highest = std::max(highest, ResidentKb());
+    }
+    if (!ResidentMemoryTells)
+        GTEST_SKIP() << "resident memory measures nothing under a sanitizer";
+    EXPECT_LE(highest - start, MostGrowthKb) << "from " << start << " kB";
 }
 
 // A forward-only cursor lets go of the rows it moved past: no fetch moves back to them, nor

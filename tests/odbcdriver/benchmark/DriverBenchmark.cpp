@@ -17,6 +17,7 @@
 // The data folders are made under $TMPDIR.
 #include "odbcdriver/OdbcInstaller.h"
 #include "storage/Connection.h"
+#include "tests/odbcdriver/ResidentMemory.h"
 #include "tools/newdata/NewData.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <fstream>
 #include <sql.h>
 #include <sqlext.h>
 #include <string>
@@ -190,18 +190,6 @@ void BM_FetchAsText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * LogRows);
 }
 BENCHMARK(BM_FetchAsText)->Unit(benchmark::kMillisecond);
-
-// The resident memory of this program, in kB.
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string key; status >> key;) {
-        long kb = 0;
-        if (key == "VmRSS:" && status >> kb)
-            return kb;
-        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-    }
-    return -1;
-}
 
 // 3.6 million rows: the month's rows 36 times.
 QByteArray LongResultSql() {
